@@ -1,0 +1,22 @@
+#pragma once
+// INI-style settings files (Shift-JIS, CR LF) read and written like the platform's profile calls:
+// sections and keys match without regard to case, blanks around keys and values are ignored, a
+// write keeps every other line as it stands.
+
+#include <QString>
+
+namespace sora {
+
+// The value of key in [section] of the file, or the default.
+QString ReadIni(const QString& file, const QString& section, const QString& key,
+                const QString& def = QString());
+// Sets key in [section]: replaces the first such key, or adds it right after the last non-empty
+// line of the section, or appends the section at the end of the file. Creates the file.
+void WriteIni(const QString& file, const QString& section, const QString& key,
+              const QString& value);
+// Searches an INI text held in memory: the first line equal to "[section]" (whole line, case
+// ignored), then the first later line whose part before "=" equals key (case counts), even past
+// later section headers. Empty when nothing matches.
+QString IniTextValue(const QString& iniText, const QString& section, const QString& key);
+
+} // namespace sora

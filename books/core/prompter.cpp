@@ -1,0 +1,14 @@
+#include "books/core/prompter.h"
+
+namespace sora {
+
+Answer ScriptedPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
+    prompts_.push_back({text, caption, buttons});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    if (answers_.isEmpty())
+        return Answer::No;
+    return answers_.takeFirst();
+}
+
+} // namespace sora

@@ -1,0 +1,42 @@
+#pragma once
+// Every question and message of the program goes through one Prompter, so that tests can answer
+// and read the exact texts. The forms install a message-box prompter; tests a scripted one.
+
+#include <QString>
+#include <QVector>
+
+namespace sora {
+
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // Shows text with caption and the given buttons; returns the button chosen.
+    virtual Answer ask(const QString& text, const QString& caption, Buttons buttons) = 0;
+    void message(const QString& text, const QString& caption) { ask(text, caption, Buttons::Ok); }
+};
+
+// A prompter for tests and scripts: answers from a queue and records every prompt it was shown.
+// With an empty queue it answers Ok for messages and No for questions.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Prompt {
+        QString text;
+        QString caption;
+        Buttons buttons;
+    };
+    explicit ScriptedPrompter(QVector<Answer> answers = {}) : answers_(std::move(answers)) {}
+    Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
+    void push(Answer a) { answers_.push_back(a); }
+    const QVector<Prompt>& prompts() const { return prompts_; }
+    QString lastText() const { return prompts_.isEmpty() ? QString() : prompts_.last().text; }
+    void clear() { prompts_.clear(); }
+
+private:
+    QVector<Answer> answers_;
+    QVector<Prompt> prompts_;
+};
+
+} // namespace sora

@@ -1,0 +1,382 @@
+#include "books/core/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <QThread>
+
+namespace sora {
+
+namespace {
+
+QString lastError(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+}
+
+// The books' lock wait: up to 15 retries, 100 ms apart, then the busy error reaches the caller.
+int busyHandler(void*, int tries) {
+    if (tries >= 15)
+        return 0;
+    QThread::msleep(100);
+    return 1;
+}
+
+} // namespace
+
+DbError::DbError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString QuoteId(const QString& identifier) {
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
+    if (!db_)
+        throw DbError(QStringLiteral("database not open"));
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
+                           nullptr) != SQLITE_OK) {
+        const QString msg = lastError(db_);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(msg);
+    }
+}
+
+Statement::~Statement() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            bool ok = false;
+            const qlonglong v = value.toLongLong(&ok);
+            if (!ok || value.toULongLong() > static_cast<qulonglong>(INT64_MAX))
+                throw DbError(QStringLiteral("value out of range"));
+            rc = sqlite3_bind_int64(stmt_, index, v);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, index, t.constData(), static_cast<sqlite3_uint64>(t.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DbError(lastError(db_));
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int col) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, col));
+}
+
+bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+QVariant Statement::value(int col) const {
+    switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, col));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
+                                          sqlite3_column_bytes(stmt_, col)));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(stmt_, col);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+qint64 Statement::int64(int col, qint64 nullValue) const {
+    if (isNull(col))
+        return nullValue;
+    return sqlite3_column_int64(stmt_, col);
+}
+
+bool Statement::boolValue(int col, bool nullValue) const {
+    if (isNull(col))
+        return nullValue;
+    return sqlite3_column_int64(stmt_, col) != 0;
+}
+
+QString Statement::text(int col, const QString& nullValue) const {
+    if (isNull(col))
+        return nullValue;
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
+                             sqlite3_column_bytes(stmt_, col));
+}
+
+int Statement::columnIndex(const QString& name) const {
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- Row
+
+QVariant Row::value(const QString& name) const {
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return values.at(i);
+    return QVariant();
+}
+
+bool Row::has(const QString& name) const {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& mainFile) {
+    close();
+    const QByteArray path = mainFile.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString msg = lastError(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(QStringLiteral("%1: %2").arg(mainFile, msg));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_handler(db_, busyHandler, nullptr);
+    exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Database::attach(const QString& schema, const QString& file) {
+    exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema), {file});
+    exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".journal_mode=DELETE"));
+}
+
+void Database::detach(const QString& schema) {
+    exec(QStringLiteral("DETACH DATABASE ") + QuoteId(schema));
+}
+
+bool Database::isAttached(const QString& schema) const {
+    if (!db_)
+        return false;
+    const QByteArray s = schema.toUtf8();
+    return sqlite3_db_filename(db_, s.constData()) != nullptr;
+}
+
+void Database::exec(const QString& sql, const QVariantList& params) {
+    Statement st(db_, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+}
+
+Statement Database::prepare(const QString& sql) { return Statement(db_, sql); }
+
+QVector<Row> Database::query(const QString& sql, const QVariantList& params) {
+    Statement st(db_, sql);
+    st.bindAll(params);
+    QVector<Row> rows;
+    QStringList names;
+    const int n = st.columnCount();
+    for (int i = 0; i < n; ++i)
+        names << st.columnName(i);
+    while (st.step()) {
+        Row r;
+        r.names = names;
+        r.values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r.values << st.value(i);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+qint64 Database::count(const QString& sql, const QVariantList& params) {
+    Statement st(db_, sql);
+    st.bindAll(params);
+    qint64 n = 0;
+    while (st.step())
+        ++n;
+    return n;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params, const QVariant& def) {
+    Statement st(db_, sql);
+    st.bindAll(params);
+    if (!st.step() || st.isNull(0))
+        return def;
+    return st.value(0);
+}
+
+qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+QString Database::schemaOf(const QString& table) {
+    // temp first, then main, then the attached files: the order SQLite resolves plain names in.
+    QStringList schemas{QStringLiteral("temp"), QStringLiteral("main")};
+    {
+        Statement st(db_, QStringLiteral("PRAGMA database_list"));
+        while (st.step()) {
+            const QString name = st.text(1);
+            if (!schemas.contains(name))
+                schemas << name;
+        }
+    }
+    for (const QString& schema : schemas) {
+        Statement st(db_, QStringLiteral("SELECT 1 FROM ") + QuoteId(schema) +
+                              QStringLiteral(".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+        st.bind(1, table);
+        if (st.step())
+            return schema;
+    }
+    return QString();
+}
+
+bool Database::hasTable(const QString& table) { return !schemaOf(table).isEmpty(); }
+
+QStringList Database::columns(const QString& table) {
+    const QString schema = schemaOf(table);
+    QStringList cols;
+    if (schema.isEmpty())
+        return cols;
+    Statement st(db_, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2)"));
+    st.bind(1, table).bind(2, schema);
+    while (st.step())
+        cols << st.text(0);
+    return cols;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) {
+    const QStringList cols = columns(table);
+    for (const QString& c : cols)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Database::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::commit() { exec(QStringLiteral("COMMIT")); }
+void Database::rollback() {
+    if (inTransaction())
+        exec(QStringLiteral("ROLLBACK"));
+}
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db) {
+    nested_ = db_.inTransaction();
+    if (nested_)
+        db_.exec(QStringLiteral("SAVEPOINT sora_nested"));
+    else
+        db_.begin();
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            if (nested_) {
+                db_.exec(QStringLiteral("ROLLBACK TO sora_nested"));
+                db_.exec(QStringLiteral("RELEASE sora_nested"));
+            } else {
+                db_.rollback();
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (nested_)
+        db_.exec(QStringLiteral("RELEASE sora_nested"));
+    else
+        db_.commit();
+    done_ = true;
+}
+
+} // namespace sora

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages needed to build, run and test Soramame (only those missing).
+set -euo pipefail
+PACKAGES=(cmake g++ pkgconf make qt6-base-dev libgtest-dev libgmock-dev libsqlite3-dev sqlite3
+          fonts-ipafont fonts-ipafont-gothic poppler-utils xvfb xauth x11-apps netpbm)
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    echo "Installing: ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+        -o DPkg::Lock::Timeout=300 "${missing[@]}"
+fi
