@@ -171,11 +171,9 @@ struct HandOver {
     QString MonthlyViewTitle;
     bool MonthlyTitleChanged = false;
     bool MonthlyPrintRequest = false;
-    int ReportFamily = 0;
+    QString ReportFamily;
     DateRange PrintPeriod;
     int SelectedDeptKind = 0;
-    bool LedgerPrintTotals = false;
-    bool LedgerPrintOpening = false;
     int TidyUpMode = 0;
     int OpenedFromMenu = 0;
 };
