@@ -1,0 +1,222 @@
+// Preparing the books of the current data set: folders, session, and every table created or
+// brought up to the current layout, with the marker rows and the amount repair.
+
+#include "books/core/books.h"
+#include "books/core/context.h"
+#include "books/core/ini.h"
+#include "books/core/schema.h"
+#include "books/core/seed.h"
+#include "books/core/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace sora {
+
+namespace {
+
+const QString kVerSection = QStringLiteral("バージョン");
+const QString kVerKey = QStringLiteral("設定");
+const QString kDatasetSection = QStringLiteral("Ver");
+const QString kDatasetKey = QStringLiteral("set");
+
+void makeFolder(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path))
+        throw FileError(QStringLiteral("フォルダを作成できません: %1").arg(path));
+}
+
+// A table is present when its file exists and holds the table. A file left empty by a creation
+// that was rolled back counts as missing, so the table is created (and seeded) again.
+bool tableHeld(Books& books, const QString& table) {
+    if (!books.tablePresent(table))
+        return false;
+    Database& db = books.db();
+    if (!db.isAttached(table))
+        books.openTableFile(table);
+    return db.count(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND "
+                                   "name=?1 COLLATE NOCASE")
+                        .arg(QuoteId(table)),
+                    {table}) > 0;
+}
+
+void ensureMarker(Database& db, const QString& table) {
+    const QString t = QuoteId(table);
+    if (db.count(QStringLiteral("SELECT 1 FROM %1 WHERE PASSWORDCHK=1").arg(t)) == 0)
+        db.exec(QStringLiteral("INSERT INTO %1 (PASSWORDCHK) VALUES (1)").arg(t));
+}
+
+// Copies an old amount column into its new column, keeping whole yen as integers.
+QString copyAmount(const QString& target, const QString& source) {
+    const QString s = QuoteId(source);
+    return QStringLiteral("%1=CASE WHEN typeof(%2)='real' THEN CAST(round(%2) AS INTEGER) "
+                          "ELSE %2 END")
+        .arg(QuoteId(target), s);
+}
+
+} // namespace
+
+void OpenBooks(AppContext& ctx) {
+    const QString& name = ctx.Seti.DataSetName;
+    if (!name.isEmpty() && !IsSafeDataSetName(name))
+        throw FileError(
+            QStringLiteral("データ名「%1」はフォルダ名に使えないため、帳簿を開けません").arg(name));
+
+    // 1. folders
+    makeFolder(ctx.path(files::DatFolder));
+    const QString datasetDir = ctx.datasetDir();
+    makeFolder(datasetDir);
+    const QString dicDir = ctx.dicDir();
+    makeFolder(dicDir);
+
+    // 2. session (table encryption is added in Books::openTableFile)
+    Books& books = ctx.books;
+    books.startSession(datasetDir, dicDir);
+
+    const bool hasKamoku = tableHeld(books, tables::Kamoku);
+    const bool hasSiwake = tableHeld(books, tables::Siwake);
+    const bool hasBumonBetu = tableHeld(books, tables::BumonBetu);
+    const bool hasBumon = tableHeld(books, tables::Bumon);
+    const QStringList created{tables::KamokuBun, tables::Kamoku, tables::Siwake, tables::BumonBetu,
+                              tables::SubName,   tables::Bumon,  tables::Tekiyo};
+    // Attaching is not possible inside a transaction: every table file is opened first.
+    for (const QString& t : created)
+        books.openTableFile(t);
+
+    Database& db = books.db();
+    Transaction tx(db);
+
+    // 3. categories
+    CreateTable(books, tables::KamokuBun);
+
+    // 4. chart of accounts
+    if (hasKamoku) {
+        books.AddColumn(tables::Kamoku, QStringLiteral("PASSWORDCHK"), QStringLiteral("BOOLEAN"));
+        db.exec(QStringLiteral("UPDATE KamokuTable SET PASSWORDCHK=0 WHERE PASSWORDCHK IS NULL"));
+    } else {
+        CreateTable(books, tables::Kamoku);
+        SeedAccounts(ctx);
+    }
+    ensureMarker(db, tables::Kamoku);
+
+    // 5. journal
+    if (hasSiwake) {
+        books.AddColumn(tables::Siwake, QStringLiteral("Bumonid1"), QStringLiteral("SmallInt"));
+        books.AddColumn(tables::Siwake, QStringLiteral("PASSWORDCHK"), QStringLiteral("BOOLEAN"));
+        db.exec(QStringLiteral("UPDATE SiwakeTable SET PASSWORDCHK=0 WHERE PASSWORDCHK IS NULL"));
+        UpgradeJournalAmounts(ctx);
+    } else {
+        CreateTable(books, tables::Siwake);
+    }
+    ensureMarker(db, tables::Siwake);
+    EnsureIndexes(books, tables::Siwake);
+
+    // 6. department kinds and their sub-groups
+    if (hasBumonBetu) {
+        books.AddColumn(tables::BumonBetu, QStringLiteral("kubun"), QStringLiteral("INTEGER"));
+        db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=1 WHERE BumonSyukeySyuName=?1"),
+                {QStringLiteral("事業収入・事業費")});
+        db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=2 WHERE BumonSyukeySyuName=?1"),
+                {QStringLiteral("管理費")});
+    } else {
+        CreateTable(books, tables::BumonBetu);
+    }
+
+    // 7. department groups
+    CreateTable(books, tables::SubName);
+
+    // 8. departments
+    if (hasBumon) {
+        books.AddColumn(tables::Bumon, QStringLiteral("BumonSyukeySyu"),
+                        QStringLiteral("SmallInt"));
+        books.AddColumn(tables::Bumon, QStringLiteral("SyoryakuName"),
+                        QStringLiteral("CHARACTER(30)"));
+        books.AddColumn(tables::Bumon, QStringLiteral("HyojiChk"), QStringLiteral("BOOLEAN"));
+    } else {
+        CreateTable(books, tables::Bumon);
+        SeedDepartments(ctx);
+    }
+
+    // 9. description dictionary
+    CreateTable(books, tables::Tekiyo);
+
+    // 10. amount repair: a live row with one side zero or missing takes the other side's amount
+    db.exec(QStringLiteral("UPDATE SiwakeTable SET Kari_KingakuC=Kasi_KingakuC "
+                           "WHERE Kari_KingakuC=0 OR (Kari_KingakuC IS NULL AND PASSWORDCHK=0)"));
+    db.exec(QStringLiteral("UPDATE SiwakeTable SET Kasi_KingakuC=Kari_KingakuC "
+                           "WHERE Kasi_KingakuC=0 OR (Kasi_KingakuC IS NULL AND PASSWORDCHK=0)"));
+
+    tx.commit();
+
+    // 11. version file
+    WriteIni(FindPath(datasetDir, files::VerIni), kVerSection, kVerKey,
+             QString::number(ctx.Seti.DataVersion));
+}
+
+void UpgradeJournalAmounts(AppContext& ctx) {
+    Books& books = ctx.books;
+    try {
+        Database& db = books.db();
+        const qint64 stored =
+            db.scalar(QStringLiteral("SELECT DenNo FROM SiwakeTable WHERE PASSWORDCHK=1 LIMIT 1"),
+                      {}, 0)
+                .toLongLong();
+        if (stored >= 1071)
+            return;
+
+        Transaction tx(db);
+        for (const QString& old :
+             {QStringLiteral("Kari_Kingaku"), QStringLiteral("Kasi_Kingaku")}) {
+            if (!books.FieldExists(tables::Siwake, old))
+                continue;
+            const QString target = old + QLatin1Char('C');
+            books.AddColumn(tables::Siwake, target, QStringLiteral("LARGEINT"));
+            db.exec(QStringLiteral("UPDATE SiwakeTable SET %1 WHERE PASSWORDCHK=0")
+                        .arg(copyAmount(target, old)));
+            books.DropColumn(tables::Siwake, old);
+        }
+
+        const QString base = QStringLiteral("KisyuKingaku");
+        const bool oldest = books.FieldExists(tables::Kamoku, base);
+        for (int n = 1; n <= 10; ++n) {
+            QString old;
+            if (oldest)
+                old = n == 1 ? base : base + QString::number(n - 1);
+            else
+                old = base + QString::number(n);
+            if (!books.FieldExists(tables::Kamoku, old))
+                continue;
+            const QString target = QStringLiteral("KisyuKingaku_%1").arg(n);
+            books.AddColumn(tables::Kamoku, target, QStringLiteral("LARGEINT"));
+            db.exec(QStringLiteral("UPDATE KamokuTable SET %1").arg(copyAmount(target, old)));
+        }
+        for (int n = 1; n <= 10; ++n)
+            books.DropColumn(tables::Kamoku, base + QString::number(n));
+        books.DropColumn(tables::Kamoku, base);
+
+        db.exec(QStringLiteral("UPDATE SiwakeTable SET DenNo=?1 WHERE PASSWORDCHK=1"),
+                {ctx.Seti.DataVersion});
+        tx.commit();
+    } catch (const std::exception&) {
+        // The journal keeps its old layout and its marker version; the next opening tries again.
+    }
+}
+
+void CleanDepartmentGroups(AppContext& ctx) {
+    Database& db = ctx.books.db();
+    if (db.count(QStringLiteral("SELECT 1 FROM SubNameTable WHERE SubNo>0")) != 0)
+        return;
+    if (db.count(QStringLiteral("SELECT 1 FROM BumonTable WHERE SubNo>0")) == 0)
+        return;
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE BumonTable SET SubNo=0 WHERE SubNo>0"));
+        db.exec(QStringLiteral("DELETE FROM SubNameTable WHERE SubNo=0"));
+        tx.commit();
+    }
+    WriteIni(FindPath(ctx.books.datasetDir(), files::DatasetIni), kDatasetSection, kDatasetKey,
+             QString::number(ctx.Seti.DataVersion));
+}
+
+} // namespace sora
