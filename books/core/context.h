@@ -6,6 +6,8 @@
 
 #include "books/core/books.h"
 #include "books/core/prompter.h"
+#include "books/core/reportgrid.h"
+#include "slips/core/itiranset.h"
 
 #include <QString>
 #include <QStringList>
@@ -172,8 +174,14 @@ struct HandOver {
     bool MonthlyTitleChanged = false;
     bool MonthlyPrintRequest = false;
     QString ReportFamily;
+    QVector<ReportGrid> PrintGrids;
     DateRange PrintPeriod;
     int SelectedDeptKind = 0;
+    QStringList PrintRichEdits;
+    QVector<itiranSet> LedgerPrintLines;
+    QStringList LedgerPrintTotals; // debit total, credit total, closing balance
+    qint64 LedgerPrintOpening = 0;
+    QVector<itiranSet> SlipPrintLines;
     int TidyUpMode = 0;
     int OpenedFromMenu = 0;
 };
