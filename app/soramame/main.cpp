@@ -1,9 +1,40 @@
+// Soramame: the windowed program. The data folder is chosen from --home, SORAMAME_HOME, a
+// portable install or the per-user folder; a second instance on the same data folder ends
+// silently.
+
+#include "books/core/context.h"
+#include "books/core/textfile.h"
+#include "books/forms/messagebox_prompter.h"
+#include "books/forms/uifont.h"
+#include "shell/core/appdir.h"
+#include "shell/core/startup.h"
+#include "shell/forms/mainmenu_form.h"
+
 #include <QApplication>
-#include <QLabel>
+
+#include <exception>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel l(QStringLiteral("ソラマメ会計"));
-    l.show();
+    QApplication::setApplicationName(QStringLiteral("soramame"));
+    sora::InstallJapaneseFonts(app);
+
+    QString appDir;
+    try {
+        appDir = sora::ResolveAppDir(QApplication::arguments(), QApplication::applicationDirPath());
+    } catch (const std::exception& e) {
+        sora::ShowError(nullptr, e);
+        return 1;
+    }
+
+    sora::SingleInstance instance(appDir);
+    if (!instance.tryLock())
+        return 0;
+
+    sora::MessageBoxPrompter prompter;
+    sora::AppContext ctx(appDir, &prompter);
+    sora::TForm1 window(ctx);
+    prompter.setParent(&window);
+    window.show();
     return app.exec();
 }

@@ -1,0 +1,158 @@
+#include "shell/core/startup.h"
+
+#include "books/core/caches.h"
+#include "books/core/context.h"
+#include "books/core/csv.h"
+#include "books/core/fileops.h"
+#include "books/core/ini.h"
+#include "books/core/settings.h"
+#include "books/core/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace sora {
+
+namespace {
+
+const QString kDataVersionSection = QStringLiteral("データバージョン");
+const QString kSettingKey = QStringLiteral("設定");
+// The last version that kept its settings in the table "KankyoTable".
+constexpr int kLastTableSettingsVersion = 1002;
+
+QString Join(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
+
+bool Startup::OldSettingsPending(AppContext& ctx) {
+    const QString kankyoSet = ctx.path(files::KankyoSet);
+    const qint64 version =
+        NumberFromText(ReadIni(kankyoSet, kDataVersionSection, kSettingKey, QStringLiteral("0")));
+    return QFileInfo::exists(ctx.path(files::KankyoTable)) && version < kLastTableSettingsVersion &&
+           !QFileInfo::exists(kankyoSet);
+}
+
+void Startup::ConvertOldVersion(AppContext& ctx) {
+    ConvertOldSettings(ctx);
+
+    // Keep a copy of everything old before anything is deleted; without the copy nothing is.
+    const QString dataBak = Join(ctx.appDir(), files::DataBakFolder);
+    ForceFolder(dataBak);
+    const QString dat = ctx.path(files::DatFolder);
+    if (QFileInfo(dat).isDir() && !CopyFiles(dat, dataBak))
+        throw FileError(QStringLiteral("古いデータの控えを作れませんでした: %1").arg(dataBak));
+    const QString oldTable = Join(ctx.appDir(), QStringLiteral("KankyoTable.*"));
+    if (!CopyFiles(oldTable, dataBak))
+        throw FileError(QStringLiteral("古い設定の控えを作れませんでした: %1").arg(dataBak));
+
+    // Every data set folder below "dat" is opened as the current data set, so that its tables
+    // are brought up to date; loose files of old versions are removed.
+    const QString savedName = ctx.Seti.DataSetName;
+    if (QFileInfo(dat).isDir()) {
+        for (const QString& name : ListFolder(dat)) {
+            if (name == QLatin1String(".") || name == QLatin1String(".."))
+                continue;
+            if (name.contains(QLatin1Char('.'))) {
+                DeleteFiles(Join(dat, name));
+                continue;
+            }
+            if (!IsSafeDataSetName(name) || !QFileInfo(Join(dat, name)).isDir())
+                continue;
+            ctx.Seti.DataSetName = name;
+            OpenBooks(ctx);
+            ctx.books.ExecSql(QStringLiteral("UPDATE BumonTable SET HyojiChk=?"), {true});
+            const QString oldSet = FindPath(ctx.datasetDir(), QStringLiteral("Set.ini"));
+            if (QFileInfo::exists(oldSet))
+                DeleteFiles(oldSet);
+        }
+    }
+    ctx.books.endSession();
+    ctx.Seti.DataSetName = savedName;
+
+    DeleteFiles(oldTable);
+}
+
+Startup::Result Startup::firstActivation(AppContext& ctx,
+                                         const std::function<bool()>& runInitialSetup) {
+    Result result;
+    if (state_ != State::NotStarted) {
+        result.outcome = Outcome::Running;
+        return result;
+    }
+    state_ = State::Starting;
+    try {
+        result.outcome = runSteps(ctx, runInitialSetup);
+    } catch (const std::exception& e) {
+        result.outcome = Outcome::Failed;
+        result.error = QString::fromUtf8(e.what());
+    }
+    state_ = result.outcome == Outcome::Running ? State::Running : State::NotStarted;
+    return result;
+}
+
+Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>& runInitialSetup) {
+    if (OldSettingsPending(ctx)) {
+        ConvertOldVersion(ctx);
+        return Outcome::Close;
+    }
+
+    LoadSettings(ctx);
+    if (ctx.Seti.PeriodStart == 0) {
+        ctx.hand.OpenedFromMenu = 0;
+        const bool registered = runInitialSetup ? runInitialSetup() : false;
+        if (!registered || ctx.Seti.PeriodStart == 0)
+            return Outcome::Close;
+        LoadSettings(ctx);
+    }
+
+    OpenBooks(ctx);
+    ctx.Seti.DataEditable = true;
+    LoadBackupOptions(ctx);
+    // Journal rows of old versions kept the credit side's department empty.
+    ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid "
+                                     "WHERE Bumonid1=? AND PASSWORDCHK=?"),
+                      {0, false});
+    LoadDepartmentKinds(ctx);
+    LoadDepartments(ctx);
+    LoadAccounts(ctx);
+
+    if (autoVersionCheck_ &&
+        ReadIni(ctx.path(files::CkSet), QStringLiteral("VerUp設定"), QStringLiteral("AutoVerUp"),
+                QStringLiteral("1")) == QLatin1String("1"))
+        autoVersionCheck_(ctx);
+    return Outcome::Running;
+}
+
+Startup::Refresh Startup::everyActivation(AppContext& ctx) const {
+    ctx.Seti.LatestPeriod = true;
+    Refresh r;
+    r.journalToolsEnabled = ctx.Seti.DataEditable;
+    return r;
+}
+
+SingleInstance::SingleInstance(const QString& appDir)
+    : path_(QDir(appDir).filePath(QStringLiteral("soramame.lock"))) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::tryLock() {
+    if (isLocked())
+        return true;
+    lock_ = std::make_unique<QLockFile>(path_);
+    // A lock is stale only when its process has gone, never because the program ran for long.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0))
+        return true;
+    lock_.reset();
+    return false;
+}
+
+bool SingleInstance::isLocked() const {
+    return lock_ && lock_->isLocked();
+}
+
+} // namespace sora

@@ -1,0 +1,83 @@
+#pragma once
+// The start-up of the program without any window: what the main window's first activation does
+// to bring the books into a usable state (old settings converted, settings loaded, the first
+// fiscal period registered, the books opened, the journal normalised, the caches filled), the
+// refresh of every activation, and the lock that keeps a second instance away.
+
+#include <QLockFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace sora {
+
+class AppContext;
+
+class Startup {
+public:
+    enum class State { NotStarted, Starting, Running };
+    enum class Outcome {
+        Running, // every step finished: the main window may be used
+        Close,   // the program ends now (old settings converted, or no fiscal period registered)
+        Failed   // an error stopped the start-up; `error` holds its own message
+    };
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        QString error;
+    };
+    // What the main window shows after every activation.
+    struct Refresh {
+        bool journalToolsEnabled = false; // the menu "仕訳データ管理"
+    };
+
+    State state() const { return state_; }
+
+    // The first activation. `runInitialSetup` shows the initial set-up modally when no fiscal
+    // period is registered yet; it returns false when the user left it without registering.
+    // Only runs while not started; an error leaves the start-up not started, so the next
+    // activation tries again.
+    Result firstActivation(AppContext& ctx, const std::function<bool()>& runInitialSetup);
+
+    // The refresh of every activation (including the first one, after the steps above).
+    Refresh everyActivation(AppContext& ctx) const;
+
+    // The automatic check for a newer program at the end of the start-up, run when "CkSet.ini"
+    // [VerUp設定] AutoVerUp is "1" (the default). The online functions install it.
+    void setAutoVersionCheck(std::function<void(AppContext&)> check) {
+        autoVersionCheck_ = std::move(check);
+    }
+
+    // Whether "KankyoTable.dat" of an old version is to be converted into "KankyoSet.ini".
+    static bool OldSettingsPending(AppContext& ctx);
+    // Converts the old settings table, keeps a copy of the old data in "DataBak" and brings
+    // every data set folder below "dat" up to date. The program ends afterwards.
+    static void ConvertOldVersion(AppContext& ctx);
+
+private:
+    Outcome runSteps(AppContext& ctx, const std::function<bool()>& runInitialSetup);
+
+    State state_ = State::NotStarted;
+    std::function<void(AppContext&)> autoVersionCheck_;
+};
+
+// One running instance per data folder: a lock file "soramame.lock" in the data folder, held for
+// the whole run. A lock left by a process that no longer runs is taken over.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& appDir);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when this process now holds the lock (or held it already).
+    bool tryLock();
+    bool isLocked() const;
+    QString lockFile() const { return path_; }
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace sora

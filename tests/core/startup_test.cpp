@@ -1,0 +1,340 @@
+// The start-up of the main window without a window: first activation, every activation, the
+// conversion of old settings, the single-instance lock and what the menu sets before a form.
+
+#include "core/fixture.h"
+
+#include "books/core/context.h"
+#include "books/core/ini.h"
+#include "books/core/settings.h"
+#include "books/core/sqlite_db.h"
+#include "books/core/textfile.h"
+#include "settings/core/initialsetup.h"
+#include "shell/core/menuactions.h"
+#include "shell/core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using sora::Answer;
+using sora::Startup;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() { soratest::CopySeedFiles(dir.path()); }
+
+    QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    // A fresh context on the data folder, as a new run of the program has it.
+    std::unique_ptr<sora::AppContext> newRun() {
+        return std::make_unique<sora::AppContext>(dir.path(), &prompter);
+    }
+
+    // The initial set-up as the user completes it: start 2024-04-01, confirmed.
+    static bool RegisterPeriod(sora::AppContext& ctx) {
+        sora::ScriptedPrompter yes({Answer::Yes});
+        sora::Prompter& saved = ctx.prompter();
+        ctx.setPrompter(&yes);
+        sora::InitialSetupModel m(ctx);
+        m.activate(QDate(2024, 3, 10));
+        m.setStart(QDate(2024, 4, 1));
+        m.setOrgName2(QStringLiteral("そらまめの会"));
+        m.registerPeriod();
+        ctx.setPrompter(&saved);
+        return m.registered();
+    }
+
+    // Registers period 1 in the data folder and returns the started context.
+    std::unique_ptr<sora::AppContext> startedRun() {
+        auto ctx = newRun();
+        Startup s;
+        const auto r = s.firstActivation(*ctx, [&] { return RegisterPeriod(*ctx); });
+        EXPECT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        return ctx;
+    }
+
+    QTemporaryDir dir;
+    sora::ScriptedPrompter prompter;
+};
+
+TEST_F(StartupTest, FirstStartInAnEmptyFolderRunsTheInitialSetUp) {
+    // Left without registering: the program ends, nothing is created.
+    {
+        auto ctx = newRun();
+        Startup s;
+        int calls = 0;
+        const auto r = s.firstActivation(*ctx, [&] {
+            ++calls;
+            return false;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(r.outcome, Startup::Outcome::Close);
+        EXPECT_EQ(s.state(), Startup::State::NotStarted);
+        EXPECT_FALSE(QFileInfo::exists(file("KankyoSet.ini")));
+        EXPECT_FALSE(QFileInfo::exists(file("dat")));
+    }
+    // Completed: the books are open, the caches filled, the main window may be used.
+    {
+        auto ctx = newRun();
+        ctx->hand.OpenedFromMenu = 1;
+        ctx->Seti.DataEditable = false;
+        Startup s;
+        int openedFromMenu = -1;
+        const auto r = s.firstActivation(*ctx, [&] {
+            openedFromMenu = ctx->hand.OpenedFromMenu;
+            return RegisterPeriod(*ctx);
+        });
+        ASSERT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        EXPECT_EQ(openedFromMenu, 0);
+        EXPECT_EQ(s.state(), Startup::State::Running);
+        EXPECT_EQ(ctx->Seti.PeriodStart, 20240401);
+        EXPECT_EQ(ctx->Seti.DataSetName, "2024");
+        EXPECT_EQ(ctx->Seti.OrgName2, "そらまめの会");
+        EXPECT_TRUE(ctx->Seti.DataEditable);
+        EXPECT_TRUE(ctx->books.isActive());
+        EXPECT_FALSE(ctx->cache.accounts.isEmpty());
+        EXPECT_FALSE(ctx->cache.kinds.isEmpty());
+        EXPECT_FALSE(ctx->cache.departments.isEmpty());
+        // A second activation does not start again.
+        EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+    }
+    // The next run goes straight to the books.
+    {
+        auto ctx = newRun();
+        Startup s;
+        const auto r = s.firstActivation(*ctx, [] {
+            ADD_FAILURE() << "the set-up runs only without a period";
+            return false;
+        });
+        EXPECT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        EXPECT_EQ(ctx->Seti.DataSetName, "2024");
+    }
+}
+
+TEST_F(StartupTest, StartUpLoadsBackupOptionsAndFillsCreditDepartments) {
+    startedRun().reset();
+    sora::WriteIni(file("CkSet.ini"), "BackUp設定", "AutoBackUp", "1");
+    sora::WriteIni(file("CkSet.ini"), "BackUp設定", "AutoBackUp種別", "0");
+    sora::WriteIni(file("CkSet.ini"), "BackUp設定", "履歴数", "7");
+    {
+        sora::Database db;
+        db.open(file("dat/2024/SiwakeTable.dat"));
+        const char* insert = "INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, "
+                             "PASSWORDCHK, DelChk) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+        db.exec(insert, {1, 20240410, 3, 0, false, false}); // filled in
+        db.exec(insert, {2, 20240411, 4, 5, false, false}); // kept
+        db.exec(insert, {3, 20240412, 6, 0, false, true});  // trashed rows too
+        db.exec(insert, {99, 20240412, 7, 0, true, false}); // a marker row is not touched
+    }
+    auto ctx = newRun();
+    Startup s;
+    ASSERT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+    EXPECT_FALSE(ctx->Seti.AutoBackupOn);
+    EXPECT_TRUE(ctx->Seti.AutoBackupPerDay);
+    EXPECT_EQ(ctx->Seti.BackupHistory, 7);
+    const auto rows = ctx->books.db().query(
+        "SELECT DenNo, Bumonid1 FROM SiwakeTable WHERE DenNo IN (1, 2, 3, 99) ORDER BY DenNo");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].value("Bumonid1").toInt(), 3);
+    EXPECT_EQ(rows[1].value("Bumonid1").toInt(), 5);
+    EXPECT_EQ(rows[2].value("Bumonid1").toInt(), 6);
+    EXPECT_EQ(rows[3].value("Bumonid1").toInt(), 0);
+}
+
+TEST_F(StartupTest, AnErrorLeavesItNotStartedAndTheNextActivationRetries) {
+    startedRun().reset();
+    const QByteArray good = [&] {
+        QFile f(file("KankyoSet.ini"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    {
+        QFile f(file("KankyoSet.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[\x82\r\n"); // not Shift-JIS
+    }
+    auto ctx = newRun();
+    Startup s;
+    const auto r = s.firstActivation(*ctx, nullptr);
+    EXPECT_EQ(r.outcome, Startup::Outcome::Failed);
+    EXPECT_TRUE(r.error.contains("KankyoSet.ini")) << r.error.toStdString();
+    EXPECT_EQ(s.state(), Startup::State::NotStarted);
+    {
+        QFile f(file("KankyoSet.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+    }
+    EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+    EXPECT_EQ(s.state(), Startup::State::Running);
+}
+
+TEST_F(StartupTest, EveryActivationSetsLatestPeriodAndTheJournalToolsSwitch) {
+    auto ctx = startedRun();
+    Startup s;
+    for (bool editable : {false, true}) {
+        ctx->Seti.LatestPeriod = false;
+        ctx->Seti.DataEditable = editable;
+        EXPECT_EQ(s.everyActivation(*ctx).journalToolsEnabled, editable);
+        EXPECT_TRUE(ctx->Seti.LatestPeriod);
+    }
+}
+
+TEST_F(StartupTest, VersionCheckRunsAtTheEndUnlessSwitchedOff) {
+    startedRun().reset();
+    struct Case {
+        const char* value; // nullptr: no CkSet.ini key
+        bool runs;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"1", true}, Case{"0", false}}) {
+        if (c.value)
+            sora::WriteIni(file("CkSet.ini"), "VerUp設定", "AutoVerUp", c.value);
+        auto ctx = newRun();
+        Startup s;
+        bool booksOpenAtCheck = false;
+        int runs = 0;
+        s.setAutoVersionCheck([&](sora::AppContext& c2) {
+            ++runs;
+            booksOpenAtCheck = !c2.cache.accounts.isEmpty();
+        });
+        EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+        EXPECT_EQ(runs, c.runs ? 1 : 0) << (c.value ? c.value : "missing");
+        EXPECT_EQ(booksOpenAtCheck, c.runs);
+    }
+}
+
+TEST_F(StartupTest, WithKankyoSetPresentTheOldTableIsIgnored) {
+    startedRun().reset();
+    {
+        QFile f(file("KankyoTable.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(512, 'x'));
+    }
+    auto ctx = newRun();
+    Startup s;
+    EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+    EXPECT_TRUE(QFileInfo::exists(file("KankyoTable.dat")));
+    EXPECT_FALSE(QFileInfo::exists(file("DataBak")));
+}
+
+TEST_F(StartupTest, OldSettingsAreConvertedAndEveryDataSetIsBroughtUpToDate) {
+    {
+        sora::Database db;
+        db.open(file("KankyoTable.dat"));
+        db.exec("CREATE TABLE KankyoTable (id INTEGER, setdataNum1 INTEGER, setdataNum2 INTEGER, "
+                "setdataNum3 INTEGER, setdataNum4 INTEGER, setdataStr1 CHARACTER(20), "
+                "setdataChk BOOLEAN)");
+        const char* insert = "INSERT INTO KankyoTable VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+        db.exec(insert, {1, 0, 0, 0, 0, "", false});
+        db.exec(insert, {2, 0, 20070401, 20080331, 19, "2007", false});
+        db.exec(insert, {3, 0, 20080401, 20090331, 20, "2008", true});
+    }
+    ASSERT_TRUE(QDir().mkpath(file("dat/2007")));
+    ASSERT_TRUE(QDir().mkpath(file("dat/2008")));
+    for (const char* name : {"dat/2007/Set.ini", "dat/stray.dat"}) {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+
+    auto ctx = newRun();
+    Startup s;
+    const auto r = s.firstActivation(*ctx, [] {
+        ADD_FAILURE() << "a conversion ends the program before the set-up";
+        return false;
+    });
+    ASSERT_EQ(r.outcome, Startup::Outcome::Close) << r.error.toStdString();
+    EXPECT_FALSE(ctx->books.isActive());
+    EXPECT_EQ(ctx->Seti.DataSetName, QString());
+
+    EXPECT_EQ(sora::ReadIni(file("KankyoSet.ini"), "会計セット", "会期"), "2");
+    EXPECT_FALSE(QFileInfo::exists(file("KankyoTable.dat")));
+    EXPECT_TRUE(QFileInfo::exists(file("DataBak/KankyoTable.dat")));
+    EXPECT_TRUE(QFileInfo::exists(file("DataBak/dat/stray.dat")));
+    EXPECT_FALSE(QFileInfo::exists(file("dat/stray.dat")));
+    EXPECT_FALSE(QFileInfo::exists(file("dat/2007/Set.ini")));
+    // Each data set folder has its own tables, none landed in "dat" itself.
+    for (const char* set : {"dat/2007", "dat/2008"})
+        EXPECT_TRUE(QFileInfo::exists(file(QString(set) + "/KamokuTable.dat"))) << set;
+    EXPECT_FALSE(QFileInfo::exists(file("dat/KamokuTable.dat")));
+    {
+        sora::Database db;
+        db.open(file("dat/2007/BumonTable.dat"));
+        EXPECT_GT(db.count("SELECT 1 FROM BumonTable"), 0);
+        EXPECT_EQ(db.count("SELECT 1 FROM BumonTable WHERE HyojiChk IS NOT 1"), 0);
+    }
+
+    // The next run uses the converted settings: period 2, data set "2008".
+    auto next = newRun();
+    Startup s2;
+    ASSERT_EQ(s2.firstActivation(*next, nullptr).outcome, Startup::Outcome::Running);
+    EXPECT_EQ(next->Seti.CurrentPeriod, 2);
+    EXPECT_EQ(next->Seti.DataSetName, "2008");
+    EXPECT_EQ(next->Periods.size(), 2);
+}
+
+TEST(SingleInstanceTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
+    QTemporaryDir dir;
+    {
+        sora::SingleInstance first(dir.path());
+        ASSERT_TRUE(first.tryLock());
+        EXPECT_TRUE(first.tryLock());
+        sora::SingleInstance second(dir.path());
+        EXPECT_FALSE(second.tryLock());
+
+        // However long the first instance has been running, its lock holds.
+        QFile lock(first.lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                     QFileDevice::FileModificationTime));
+        lock.close();
+        EXPECT_FALSE(second.tryLock());
+    }
+    sora::SingleInstance later(dir.path());
+    EXPECT_TRUE(later.tryLock());
+}
+
+TEST(MenuActionTest, HandOverValuesBeforeAForm) {
+    soratest::BooksFixture f;
+    f.ctx.hand.PrintPeriod.from = 20240601;
+    struct Case {
+        sora::MenuAction action;
+        int formMode;
+    };
+    for (const Case& c :
+         {Case{sora::MenuAction::TransferSlip, 1}, Case{sora::MenuAction::ReceiptSlip, 2},
+          Case{sora::MenuAction::PaymentSlip, 3}}) {
+        f.ctx.hand.OpenedFromMenu = 0;
+        f.ctx.hand.SlipOpenNo = 5;
+        f.ctx.hand.SlipCopyNo = 6;
+        sora::PrepareMenuAction(f.ctx, c.action);
+        EXPECT_EQ(f.ctx.hand.FormMode, c.formMode);
+        EXPECT_EQ(f.ctx.hand.SlipOpenNo, 0);
+        EXPECT_EQ(f.ctx.hand.SlipCopyNo, 0);
+        EXPECT_EQ(f.ctx.hand.SlipOpenDate, 20240601);
+        EXPECT_EQ(f.ctx.hand.OpenedFromMenu, 1);
+    }
+
+    f.ctx.hand.LedgerPeriodFixed = true;
+    f.ctx.hand.LedgerAccountBun = 10;
+    f.ctx.hand.LedgerAccountId = 42;
+    sora::PrepareMenuAction(f.ctx, sora::MenuAction::Ledger);
+    EXPECT_FALSE(f.ctx.hand.LedgerPeriodFixed);
+    EXPECT_EQ(f.ctx.hand.LedgerAccountBun, 1);
+    EXPECT_EQ(f.ctx.hand.LedgerAccountId, 1);
+
+    // The environment settings get a fresh department cache.
+    f.ctx.cache.departments.clear();
+    sora::PrepareMenuAction(f.ctx, sora::MenuAction::Settings);
+    EXPECT_FALSE(f.ctx.cache.departments.isEmpty());
+
+    // The aggregation items of "集計" are not opened "from the menu".
+    f.ctx.hand.OpenedFromMenu = 0;
+    sora::PrepareMenuAction(f.ctx, sora::MenuAction::JournalBook);
+    EXPECT_EQ(f.ctx.hand.OpenedFromMenu, 0);
+}
+
+} // namespace
