@@ -1,0 +1,119 @@
+#include "shell/core/cli.h"
+
+#include "books/core/context.h"
+#include "books/core/csv.h"
+#include "books/core/textfile.h"
+#include "shell/core/appdir.h"
+#include "shell/core/cli_init.h"
+#include "shell/core/cli_support.h"
+
+#include <QMap>
+
+#include <functional>
+#include <stdexcept>
+
+namespace sora {
+
+namespace {
+
+const char* kUsage =
+    "usage: soramame-cli [--home DIR] COMMAND [options]\n"
+    "commands:\n"
+    "  init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]\n"
+    "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"
+    "  info                                 show the current period and the size of the books\n";
+
+int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    CliOptions opt(args, {}, {});
+    CliOpenBooks(ctx);
+    Database& db = ctx.books.db();
+    const qint64 live = db.count(
+        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"));
+    const qint64 trash = db.count(
+        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"));
+    out << "version: " << ctx.Seti.DataVersion << "\n";
+    out << "period: " << ctx.Seti.CurrentPeriod << "\n";
+    out << "dataset: " << ctx.Seti.DataSetName << "\n";
+    out << "start: " << ctx.Seti.PeriodStart << "\n";
+    out << "end: " << ctx.Seti.PeriodEnd << "\n";
+    out << "year: " << ctx.Seti.FiscalYear << "\n";
+    out << "accounts: " << ctx.cache.accounts.size() << "\n";
+    out << "departments: " << ctx.cache.departments.size() << "\n";
+    out << "journal: " << live << "\n";
+    out << "trash: " << trash << "\n";
+    return 0;
+}
+
+int cmdInit(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    CliOptions opt(args,
+                {QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--year"),
+                 QStringLiteral("--name"), QStringLiteral("--org1"), QStringLiteral("--org2")},
+                {QStringLiteral("--simple")});
+    if (!opt.has(QStringLiteral("--start")))
+        throw CliUsageError(QStringLiteral("init needs --start YYYYMMDD"));
+    InitRequest req;
+    req.start = static_cast<int>(opt.number(QStringLiteral("--start"), 0));
+    req.end = static_cast<int>(opt.number(QStringLiteral("--end"), 0));
+    req.year = static_cast<int>(opt.number(QStringLiteral("--year"), 0));
+    req.name = opt.value(QStringLiteral("--name"));
+    req.simple = opt.has(QStringLiteral("--simple"));
+    req.org1 = opt.value(QStringLiteral("--org1"));
+    req.org2 = opt.value(QStringLiteral("--org2"));
+    const QString error = InitBooks(ctx, req);
+    if (!error.isEmpty())
+        throw CliUsageError(error);
+    out << "registered period 1: " << ctx.Seti.PeriodStart << "-" << ctx.Seti.PeriodEnd
+        << " dataset " << ctx.Seti.DataSetName << "\n";
+    return 0;
+}
+
+} // namespace
+
+int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
+           const QString& programDir) {
+    QStringList args = argsIn;
+    try {
+        QStringList homeArgs;
+        const int at = args.indexOf(QStringLiteral("--home"));
+        if (at >= 0) {
+            if (at + 1 >= args.size())
+                throw CliUsageError(QStringLiteral("--home needs a folder"));
+            homeArgs << args.at(at) << args.at(at + 1);
+            args.remove(at, 2);
+        }
+        if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+            args.first() == QLatin1String("help")) {
+            (args.isEmpty() ? err : out) << kUsage;
+            return args.isEmpty() ? 2 : 0;
+        }
+        const QString command = args.takeFirst();
+        using Handler = std::function<int(AppContext&, const QStringList&, QTextStream&)>;
+        const QMap<QString, Handler> commands{
+            {QStringLiteral("init"), cmdInit},
+            {QStringLiteral("info"), cmdInfo},
+        };
+        if (!commands.contains(command))
+            throw CliUsageError(QStringLiteral("unknown command: %1").arg(command));
+        const QString appDir = ResolveAppDir(homeArgs, programDir);
+        ScriptedPrompter prompter;
+        AppContext ctx(appDir, &prompter);
+        return commands.value(command)(ctx, args, out);
+    } catch (const CliUsageError& e) {
+        err << "soramame-cli: " << e.msg << "\n";
+        return 2;
+    } catch (const DbError& e) {
+        err << "soramame-cli: " << e.message() << "\n";
+        return 1;
+    } catch (const FileError& e) {
+        err << "soramame-cli: " << e.message() << "\n";
+        return 1;
+    } catch (const ConversionError& e) {
+        err << "soramame-cli: " << e.message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "soramame-cli: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}
+
+} // namespace sora

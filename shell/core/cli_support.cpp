@@ -1,0 +1,62 @@
+#include "shell/core/cli_support.h"
+
+#include "books/core/context.h"
+#include "shell/core/startup.h"
+
+namespace sora {
+
+CliOptions::CliOptions(const QStringList& args, const QSet<QString>& valued,
+                       const QSet<QString>& flags) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (valued.contains(a)) {
+            if (i + 1 >= args.size())
+                throw CliUsageError(QStringLiteral("%1 needs a value").arg(a));
+            values_.insert(a, args.at(++i));
+        } else if (flags.contains(a)) {
+            flags_.insert(a);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw CliUsageError(QStringLiteral("unknown option: %1").arg(a));
+        } else {
+            throw CliUsageError(QStringLiteral("unexpected argument: %1").arg(a));
+        }
+    }
+}
+
+qint64 CliOptions::number(const QString& key, qint64 def) const {
+    if (!values_.contains(key))
+        return def;
+    bool ok = false;
+    const qint64 v = values_.value(key).toLongLong(&ok);
+    if (!ok)
+        throw CliUsageError(QStringLiteral("%1: not a number: %2").arg(key, values_.value(key)));
+    return v;
+}
+
+qint64 CliOptions::number(const QString& key, qint64 def, qint64 lo, qint64 hi) const {
+    const qint64 v = number(key, def);
+    if (has(key) && (v < lo || v > hi))
+        throw CliUsageError(
+            QStringLiteral("%1: must be from %2 to %3").arg(key).arg(lo).arg(hi));
+    return v;
+}
+
+void CliOpenBooks(AppContext& ctx) {
+    Startup startup;
+    const Startup::Result r = startup.firstActivation(ctx, [] { return false; });
+    if (r.outcome == Startup::Outcome::Failed)
+        throw std::runtime_error(r.error.toStdString());
+    if (r.outcome != Startup::Outcome::Running || ctx.Seti.PeriodStart == 0)
+        throw CliUsageError(QStringLiteral("no fiscal period: run 'soramame-cli init' first"));
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString q = text;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace sora

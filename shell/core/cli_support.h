@@ -1,0 +1,49 @@
+#pragma once
+// Shared pieces of the command-line commands: option parsing and the usage error. Each command is
+// a function `int Cli<Name>(AppContext&, const QStringList& args, QTextStream& out)` that throws
+// CliUsageError for bad options (exit status 2) and lets errors of the books reach RunCli (exit
+// status 1, one line on standard error).
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace sora {
+
+class AppContext;
+
+class CliUsageError : public std::runtime_error {
+public:
+    explicit CliUsageError(const QString& m) : std::runtime_error(m.toStdString()), msg(m) {}
+    QString msg;
+};
+
+// "--key value" options and "--flag" switches of one command; anything else is refused.
+class CliOptions {
+public:
+    CliOptions(const QStringList& args, const QSet<QString>& valued, const QSet<QString>& flags);
+    bool has(const QString& key) const { return values_.contains(key) || flags_.contains(key); }
+    QString value(const QString& key, const QString& def = QString()) const {
+        return values_.value(key, def);
+    }
+    // A whole-number option; anything that is not one is refused with a usage error.
+    qint64 number(const QString& key, qint64 def) const;
+    // Like number(), and refused unless lo <= value <= hi.
+    qint64 number(const QString& key, qint64 def, qint64 lo, qint64 hi) const;
+
+private:
+    QMap<QString, QString> values_;
+    QSet<QString> flags_;
+};
+
+// Loads the settings and opens the books of the current period with their caches, as the
+// program's start does. Throws CliUsageError when no fiscal period is registered yet.
+void CliOpenBooks(AppContext& ctx);
+
+// Quotes one CSV field when it holds a comma, a quote or a line break.
+QString CsvField(const QString& text);
+
+} // namespace sora
