@@ -182,6 +182,8 @@ struct HandOver {
     QStringList LedgerPrintTotals; // debit total, credit total, closing balance
     qint64 LedgerPrintOpening = 0;
     QVector<itiranSet> SlipPrintLines;
+    // Lines cut or copied in the slip form or the general ledger, alive for the whole run.
+    QVector<itiranSet> LedgerClipboard;
     int TidyUpMode = 0;
     int OpenedFromMenu = 0;
 };

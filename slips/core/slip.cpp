@@ -1,0 +1,339 @@
+#include "slips/core/slip.h"
+
+#include "books/core/context.h"
+#include "books/core/csv.h"
+#include "books/core/dates.h"
+#include "books/core/money.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace sora {
+
+QString SlipKindName(int kind) {
+    if (kind < 1 || kind > 3)
+        return QString();
+    return CsvItem(QStringLiteral("振替,入金,出金"), kind);
+}
+
+QString NoDepartmentName() {
+    return QStringLiteral("管理部門");
+}
+
+std::optional<qint64> ParseAmountInput(const QString& text) {
+    qint64 value = 0;
+    int digits = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u',')
+            continue;
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        if (++digits > kMaxAmountDigits)
+            return std::nullopt;
+        value = value * 10 + (u - u'0');
+    }
+    return value;
+}
+
+void ClearLine(itiranSet& line) {
+    line = itiranSet();
+}
+
+bool LineComplete(const itiranSet& line, int kind) {
+    if (kind == kSlipTransfer)
+        return line.Kariid > 0 && line.Kasiid > 0;
+    return line.Aiteid > 0;
+}
+
+const Kamokudata_Type* FindAccount(const AppContext& ctx, int id) {
+    if (id <= 0)
+        return nullptr;
+    for (const Kamokudata_Type& a : ctx.cache.accounts)
+        if (a.Kamokuid == id)
+            return &a;
+    return nullptr;
+}
+
+const BumonData_r* FindDepartment(const AppContext& ctx, int id) {
+    if (id <= 0)
+        return nullptr;
+    for (const BumonData_r& d : ctx.cache.departments)
+        if (d.Bumonid == id)
+            return &d;
+    return nullptr;
+}
+
+void SetLineAccount(itiranSet& line, int side, const Kamokudata_Type& account) {
+    switch (side) {
+    case 0:
+        line.KariBun = account.KamokuBun;
+        line.KariSub = account.KamokuSub;
+        line.Kariid = account.Kamokuid;
+        line.KariBunName = account.KamokuBunName;
+        line.KariName = account.KamokuName;
+        break;
+    case 1:
+        line.KasiBun = account.KamokuBun;
+        line.KasiSub = account.KamokuSub;
+        line.Kasiid = account.Kamokuid;
+        line.KasiBunName = account.KamokuBunName;
+        line.KasiName = account.KamokuName;
+        break;
+    default:
+        line.AiteBun = account.KamokuBun;
+        line.AiteSub = account.KamokuSub;
+        line.Aiteid = account.Kamokuid;
+        line.AiteBunName = account.KamokuBunName;
+        line.AiteName = account.KamokuName;
+        break;
+    }
+}
+
+namespace {
+
+void setSideDepartment(itiranSet& line, bool debit, int id, const BumonData_r* dept) {
+    int kind = 1;
+    int group = 0;
+    QString kindName;
+    QString name = NoDepartmentName();
+    if (id > 0) {
+        // A department missing from the cache shows nothing rather than a wrong name.
+        kind = dept ? dept->BumonBetu : 0;
+        group = dept ? dept->SubNo : 0;
+        kindName = dept ? dept->BumonBunName : QString();
+        name = dept ? dept->BumonName : QString();
+    }
+    if (debit) {
+        line.KariBumonid = id > 0 ? id : 0;
+        line.KariBumonBetu = kind;
+        line.KariSubNo = group;
+        line.KariBumonBunName = kindName;
+        line.KariBumonName = name;
+    } else {
+        line.KasiBumonid = id > 0 ? id : 0;
+        line.KasiBumonBetu = kind;
+        line.KasiSubNo = group;
+        line.KasiBumonBunName = kindName;
+        line.KasiBumonName = name;
+    }
+}
+
+int todayInt() {
+    return IntFromDate(QDate::currentDate());
+}
+
+} // namespace
+
+void SetLineDepartment(itiranSet& line, const BumonData_r* dept) {
+    const int id = dept ? dept->Bumonid : 0;
+    setSideDepartment(line, true, id, dept);
+    setSideDepartment(line, false, id, dept);
+}
+
+void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind) {
+    auto fill = [&](int side, int id) {
+        if (const Kamokudata_Type* a = FindAccount(ctx, id)) {
+            SetLineAccount(line, side, *a);
+            return;
+        }
+        // An account missing from the cache keeps its id and shows no names.
+        Kamokudata_Type unknown;
+        unknown.Kamokuid = id;
+        SetLineAccount(line, side, unknown);
+    };
+    fill(0, line.Kariid);
+    fill(1, line.Kasiid);
+    if (kind == kSlipCashReceipt)
+        fill(2, line.Kasiid);
+    else if (kind == kSlipCashPayment)
+        fill(2, line.Kariid);
+}
+
+int NewSlip(AppContext& ctx, SlipLines& lines) {
+    for (itiranSet& l : lines)
+        ClearLine(l);
+    return static_cast<int>(ctx.books.MaxColumnValue(tables::Siwake, QStringLiteral("DenNo"))) + 1;
+}
+
+int LoadSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind) {
+    for (itiranSet& l : lines)
+        ClearLine(l);
+    Statement st = ctx.books.db().prepare(QStringLiteral(
+        "SELECT id_No, Hizuke, Bumonid, Bumonid1, Kariid, Kasiid, Kari_KingakuC, Kasi_KingakuC, "
+        "Tekiyou FROM SiwakeTable WHERE DenNo=?1 AND DelChk=0 AND PASSWORDCHK=0 "
+        "ORDER BY GyoNo, id_No LIMIT ?2"));
+    st.bind(1, slipNo).bind(2, kSlipLines);
+    int date = 0;
+    int i = 0;
+    while (st.step()) {
+        itiranSet& l = lines[static_cast<size_t>(i)];
+        if (i == 0)
+            date = st.intValue(1);
+        l.id = st.intValue(0);
+        const int debitDept = st.intValue(2);
+        const int creditDept = st.intValue(3);
+        setSideDepartment(l, true, debitDept, FindDepartment(ctx, debitDept));
+        setSideDepartment(l, false, creditDept, FindDepartment(ctx, creditDept));
+        l.Kariid = st.intValue(4);
+        l.Kasiid = st.intValue(5);
+        l.Kari_KingakuC = st.int64(6);
+        l.Kasi_KingakuC = st.int64(7);
+        l.Tekiyou = st.text(8);
+        FillAccountFields(ctx, l, kind);
+        if (kind == kSlipCashReceipt || kind == kSlipCashPayment) {
+            const bool cashOnItsSide =
+                kind == kSlipCashReceipt ? l.Kariid == kCashAccount : l.Kasiid == kCashAccount;
+            l.SignedKingaku = cashOnItsSide ? l.Kari_KingakuC : -l.Kari_KingakuC;
+        }
+        ++i;
+    }
+    return date;
+}
+
+struct SlipWriter::Statements {
+    Statement exists;
+    Statement update;
+    Statement insert;
+    Statement remove;
+};
+
+SlipWriter::SlipWriter(AppContext& ctx, int today)
+    : ctx_(ctx), today_(today > 0 ? today : todayInt()), st_(std::make_unique<Statements>()) {
+    Database& db = ctx_.books.db();
+    st_->exists = db.prepare(
+        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE id_No=?1 AND DenNo=?2 AND PASSWORDCHK=0"));
+    st_->update = db.prepare(QStringLiteral(
+        "UPDATE SiwakeTable SET Kousinbi=?1, Hizuke=?2, Bumonid=?3, Bumonid1=?4, KariBun=?5, "
+        "KariSub=?6, Kariid=?7, KasiBun=?8, KasiSub=?9, Kasiid=?10, Kari_KingakuC=?11, "
+        "Kasi_KingakuC=?12, Tekiyou=?13, FurikaeBetu=?14 WHERE id_No=?15"));
+    st_->insert = db.prepare(QStringLiteral(
+        "INSERT INTO SiwakeTable (Tourokubi, Kousinbi, Hizuke, DenNo, Bumonid, Bumonid1, KariBun, "
+        "KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kari_KingakuC, Kasi_KingakuC, FurikaeBetu, "
+        "GyoNo, DelChk, PASSWORDCHK, Tekiyou) "
+        "VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, 0, 0, "
+        "?16)"));
+    st_->remove = db.prepare(
+        QStringLiteral("DELETE FROM SiwakeTable WHERE id_No=?1 AND DenNo=?2 AND PASSWORDCHK=0"));
+}
+
+SlipWriter::~SlipWriter() = default;
+
+std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
+                                              const SlipLines& lines,
+                                              const QVector<int>& removedRows) {
+    std::array<int, kSlipLines> ids{};
+    QSet<int> used;
+    for (int id : removedRows) {
+        if (id <= 0)
+            continue;
+        st_->remove.reset();
+        st_->remove.bind(1, id).bind(2, slipNo).step();
+    }
+    for (int i = 0; i < kSlipLines; ++i) {
+        const itiranSet& l = lines[static_cast<size_t>(i)];
+        if (l.DeletedMark || l.CutMark) {
+            if (l.id > 0) {
+                st_->remove.reset();
+                st_->remove.bind(1, l.id).bind(2, slipNo).step();
+            }
+            continue;
+        }
+        if (!LineComplete(l, kind)) {
+            ids[static_cast<size_t>(i)] = l.id;
+            continue;
+        }
+
+        int kariBun = l.KariBun, kariSub = l.KariSub, kariId = l.Kariid;
+        int kasiBun = l.KasiBun, kasiSub = l.KasiSub, kasiId = l.Kasiid;
+        if (kind == kSlipCashReceipt) {
+            kariBun = 1, kariSub = 0, kariId = kCashAccount;
+            kasiBun = l.AiteBun, kasiSub = l.AiteSub, kasiId = l.Aiteid;
+        } else if (kind == kSlipCashPayment) {
+            kariBun = l.AiteBun, kariSub = l.AiteSub, kariId = l.Aiteid;
+            kasiBun = 1, kasiSub = 0, kasiId = kCashAccount;
+        }
+        const QString text = l.Tekiyou.isNull() ? QStringLiteral("") : l.Tekiyou;
+
+        // A row is updated in place only when it is a live row of this very slip; a line that
+        // came from another slip, or whose row has gone, is stored as a new row.
+        bool stored = false;
+        if (l.id > 0 && !used.contains(l.id)) {
+            st_->exists.reset();
+            st_->exists.bind(1, l.id).bind(2, slipNo);
+            stored = st_->exists.step();
+            st_->exists.reset();
+        }
+        if (stored) {
+            Statement& u = st_->update;
+            u.reset();
+            u.bind(1, today_).bind(2, date).bind(3, l.KariBumonid).bind(4, l.KasiBumonid);
+            u.bind(5, kariBun).bind(6, kariSub).bind(7, kariId);
+            u.bind(8, kasiBun).bind(9, kasiSub).bind(10, kasiId);
+            u.bind(11, l.Kari_KingakuC).bind(12, l.Kasi_KingakuC).bind(13, text).bind(14, kind);
+            u.bind(15, l.id);
+            u.step();
+            ids[static_cast<size_t>(i)] = l.id;
+            used.insert(l.id);
+        } else {
+            Statement& n = st_->insert;
+            n.reset();
+            n.bind(1, today_).bind(2, date).bind(3, slipNo);
+            n.bind(4, l.KariBumonid).bind(5, l.KasiBumonid);
+            n.bind(6, kariBun).bind(7, kariSub).bind(8, kariId);
+            n.bind(9, kasiBun).bind(10, kasiSub).bind(11, kasiId);
+            n.bind(12, l.Kari_KingakuC).bind(13, l.Kasi_KingakuC).bind(14, kind);
+            n.bind(15, i + 1).bind(16, text);
+            n.step();
+            const int id = static_cast<int>(ctx_.books.db().lastInsertId());
+            ids[static_cast<size_t>(i)] = id;
+            used.insert(id);
+        }
+    }
+    return ids;
+}
+
+void SaveSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind, int date, int today,
+              const QVector<int>& removedRows) {
+    std::array<int, kSlipLines> ids{};
+    {
+        Database& db = ctx.books.db();
+        Transaction tx(db);
+        SlipWriter writer(ctx, today);
+        ids = writer.write(slipNo, kind, date, lines, removedRows);
+        ctx.books.RepairJournalCategories();
+        tx.commit();
+    }
+    for (int i = 0; i < kSlipLines; ++i) {
+        itiranSet& l = lines[static_cast<size_t>(i)];
+        if (l.DeletedMark || l.CutMark)
+            ClearLine(l);
+        else
+            l.id = ids[static_cast<size_t>(i)];
+    }
+}
+
+void TrashSlip(AppContext& ctx, int slipNo) {
+    if (slipNo <= 0)
+        return;
+    ctx.books.ExecSql(
+        QStringLiteral("UPDATE SiwakeTable SET DelChk=1 WHERE DenNo=?1 AND PASSWORDCHK=0"),
+        {slipNo});
+}
+
+qint64 SlipTotal(const SlipLines& lines) {
+    qint64 total = 0;
+    for (const itiranSet& l : lines)
+        total = AddMoney(total, l.Kari_KingakuC);
+    return total;
+}
+
+bool SlipHasContent(const SlipLines& lines, int kind) {
+    for (const itiranSet& l : lines) {
+        if (kind == kSlipTransfer ? (l.Kariid > 0 && l.Kasiid > 0) : l.Aiteid > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace sora

@@ -1,0 +1,109 @@
+#pragma once
+// A slip in memory and in the journal. A slip is a number, a date, a kind and up to ten lines;
+// each complete line is stored as one journal row that carries one amount on both sides:
+//   kind 1 transfer       the line's debit and credit sides as picked;
+//   kind 2 cash receipt   debit cash (account 1), credit the line's counter account;
+//   kind 3 cash payment   debit the line's counter account, credit cash.
+// A slip is written in one transaction, so either every line of it is stored or none.
+
+#include "slips/core/itiranset.h"
+
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace sora {
+
+class AppContext;
+struct Kamokudata_Type;
+struct BumonData_r;
+
+inline constexpr int kSlipLines = 10;
+inline constexpr int kCashAccount = 1;
+inline constexpr int kSlipTransfer = 1;
+inline constexpr int kSlipCashReceipt = 2;
+inline constexpr int kSlipCashPayment = 3;
+// Largest number of digits an amount typed into a slip may have.
+inline constexpr int kMaxAmountDigits = 13;
+
+using SlipLines = std::array<itiranSet, kSlipLines>;
+
+// "振替", "入金" or "出金"; empty for any other kind.
+QString SlipKindName(int kind);
+// The name shown on the second line of a department cell when a line has no department.
+QString NoDepartmentName();
+
+// Reads an amount typed into an amount cell: ASCII digits with or without thousands separators
+// (the empty text is 0), at most kMaxAmountDigits digits. Anything else (a minus sign, letters,
+// full-width digits, too many digits) gives no value.
+std::optional<qint64> ParseAmountInput(const QString& text);
+
+// Clears every field of a line (the id, the marks and the slip kind included).
+void ClearLine(itiranSet& line);
+// Whether the line is stored when the slip is saved: kind 1 needs a debit and a credit account,
+// kinds 2 and 3 a counter account.
+bool LineComplete(const itiranSet& line, int kind);
+
+// Fills the debit and credit category, sub-group and names of a line from the account cache by
+// its account ids, and the counter fields for a cash slip (kind 2: the credit account, kind 3:
+// the debit account). Unknown accounts leave their fields empty.
+void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind);
+// Sets the debit (side 0), credit (side 1) or counter (side 2) account of a line with its
+// category, sub-group and names from the cache entry.
+void SetLineAccount(itiranSet& line, int side, const Kamokudata_Type& account);
+// Sets both departments of a line from the cache entry; nullptr sets "no department".
+void SetLineDepartment(itiranSet& line, const BumonData_r* dept);
+// The cache entries of an account or a department; nullptr when unknown (or id 0).
+const Kamokudata_Type* FindAccount(const AppContext& ctx, int id);
+const BumonData_r* FindDepartment(const AppContext& ctx, int id);
+
+// Empties all ten lines and returns the number the next new slip gets: one above the highest
+// slip number of the journal, trashed slips included (the marker row is ignored).
+int NewSlip(AppContext& ctx, SlipLines& lines);
+// Fills the lines with the live rows of the slip in line-number order (the first ten) and
+// returns the slip's date; 0 when the slip has no live row.
+int LoadSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind);
+// Writes all ten lines in one transaction: marked (deleted or cut) stored lines are removed,
+// complete lines are updated in place when their row belongs to this slip and inserted
+// otherwise, incomplete lines are skipped. Afterwards the inserted lines carry the ids of their
+// new rows and the removed lines are cleared, so saving again stores nothing twice. On an error
+// nothing is stored, the lines are left as they were and the error reaches the caller.
+// `today` (yyyymmdd) is the registration and change date; 0 takes the system date.
+// `removedRows` are rows of this slip that no line holds any more (a paste replaced them); they
+// are deleted in the same transaction.
+void SaveSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind, int date, int today = 0,
+              const QVector<int>& removedRows = {});
+// Moves every row of the slip to the slip trash. Slip number 0 (rows of no slip) is ignored.
+void TrashSlip(AppContext& ctx, int slipNo);
+// Sum of the debit amounts of the lines; throws MoneyOverflow instead of wrapping.
+qint64 SlipTotal(const SlipLines& lines);
+// Kind 1: some line has both a debit and a credit account; kinds 2 and 3: some line has a
+// counter account.
+bool SlipHasContent(const SlipLines& lines, int kind);
+
+// Stores slips through statements prepared once. SaveSlip uses it for one slip; bulk callers
+// (the CSV import) hold one transaction around many slips and run the category repair once.
+class SlipWriter {
+public:
+    SlipWriter(AppContext& ctx, int today);
+    ~SlipWriter();
+    SlipWriter(const SlipWriter&) = delete;
+    SlipWriter& operator=(const SlipWriter&) = delete;
+
+    // Writes the lines of one slip (see SaveSlip) and returns, for each line, the id of the row
+    // it is stored in after the write (0 for a removed, skipped or empty line). Must run inside
+    // a transaction of the caller.
+    std::array<int, kSlipLines> write(int slipNo, int kind, int date, const SlipLines& lines,
+                                      const QVector<int>& removedRows = {});
+
+private:
+    struct Statements;
+    AppContext& ctx_;
+    int today_;
+    std::unique_ptr<Statements> st_;
+};
+
+} // namespace sora

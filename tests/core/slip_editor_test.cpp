@@ -1,0 +1,528 @@
+// The slip form's model: opening and states with their captions and commands, cell edits and
+// pickers with their refusals, row commands and the row clipboard, saving, the slip list and its
+// fiscal months, preferences. Every question is checked word for word.
+
+#include "slip_fixture.h"
+
+#include "books/core/ini.h"
+#include "slips/core/slipeditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace sora;
+using soratest::JournalRow;
+using soratest::SlipRows;
+
+namespace {
+
+struct Editor : ::testing::Test {
+    soratest::BooksFixture f; // period 2024-04-01 … 2025-03-31
+    AppContext& ctx = f.ctx;
+    QVector<itiranSet> clipboard;
+    SlipEditor ed{ctx, clipboard};
+
+    void SetUp() override { f.loadCaches(); }
+
+    void open(int kind, int openNo = 0, int copyNo = 0, int today = 20240501) {
+        ctx.hand.FormMode = kind;
+        ctx.hand.SlipOpenNo = openNo;
+        ctx.hand.SlipCopyNo = copyNo;
+        ed.open(today);
+    }
+    int col(const char* key) const { return ed.columnOf(QString::fromLatin1(key)); }
+    int pickAccount(int line, const char* key, int id) {
+        ed.enterCell(line, col(key));
+        return ed.pickAccount(id);
+    }
+    void type(int line, const char* key, const QString& text) {
+        ed.beginCellEdit(line, col(key));
+        ed.finishCellEdit(line, col(key), text);
+    }
+    // A complete transfer line typed through the form.
+    void transferLine(int line, int debit, int credit, const QString& amount) {
+        pickAccount(line, "karikata", debit);
+        pickAccount(line, "kasikata", credit);
+        type(line, "kari", amount);
+    }
+    void answer(std::initializer_list<Answer> answers) {
+        for (Answer a : answers)
+            f.prompter.push(a);
+    }
+    ScriptedPrompter::Prompt lastPrompt() const { return f.prompter.prompts().last(); }
+    int promptCount() const { return static_cast<int>(f.prompter.prompts().size()); }
+};
+
+TEST_F(Editor, NewSlipDateIsMovedIntoTheAllowedRange) {
+    // The range runs from the period start to MonthsAheadEnd(period end, 3): 2025-06-29 here.
+    struct Case {
+        int today, expected;
+    };
+    const Case cases[] = {{20240501, 20240501}, {20240301, 20240401}, {20251015, 20250629}};
+    for (const Case& c : cases) {
+        ctx.hand.SlipOpenDate = 0;
+        open(kSlipTransfer, 0, 0, c.today);
+        EXPECT_EQ(ed.date(), c.expected) << c.today;
+        EXPECT_EQ(ctx.hand.SlipOpenDate, c.today) << "the form leaves today for the next slip";
+    }
+}
+
+TEST_F(Editor, NewSlipStateCaptionAndCommands) {
+    open(kSlipCashReceipt);
+    EXPECT_EQ(ed.caption(), QStringLiteral("入金伝票 新規"));
+    EXPECT_EQ(ed.modeText(), QStringLiteral("新規"));
+    EXPECT_EQ(ed.slipNo(), 1);
+    EXPECT_EQ(ed.columnKeys(), QStringList({"bumon", "aite", "tekiyo", "kingaku"}));
+    EXPECT_EQ(ed.colour(), KindColour::Aqua);
+    const SlipCommands& c = ed.commands();
+    EXPECT_TRUE(c.slipMenu);
+    EXPECT_FALSE(c.save || c.print || c.newSlip || c.trashButton || c.slipList);
+    EXPECT_EQ(ed.rowCount(), SlipEditor::kGridLines);
+}
+
+TEST_F(Editor, TypedTransferAmountFillsBothSidesAndTheTotals) {
+    open(kSlipTransfer);
+    transferLine(1, 12, 2, QStringLiteral("12,000"));
+    EXPECT_EQ(ed.cellText(1, col("kari")), QStringLiteral("12,000"));
+    EXPECT_EQ(ed.cellText(1, col("kasi")), QStringLiteral("12,000"));
+    EXPECT_EQ(ed.footerText(col("kari")), QStringLiteral("12,000"));
+    EXPECT_EQ(ed.footerText(col("kasi")), QStringLiteral("12,000"));
+    EXPECT_EQ(ed.state(), SlipState::Change);
+    EXPECT_EQ(ed.caption(), QStringLiteral("振替伝票 新規")) << "変更 keeps the caption";
+    EXPECT_TRUE(ed.commands().save);
+    EXPECT_FALSE(ed.commands().slipMenu);
+
+    for (const char* bad : {"-500", "12a", "１２０００", "12345678901234"}) {
+        type(1, "kasi", QString::fromUtf8(bad));
+        EXPECT_EQ(ed.lines()[0].Kari_KingakuC, 12000) << bad;
+        EXPECT_EQ(ed.lines()[0].Kasi_KingakuC, 12000) << bad;
+    }
+    const QString account = ed.cellText(1, col("karikata"));
+    EXPECT_EQ(account, FindAccount(ctx, 12)->KamokuBunName + QStringLiteral("\n") +
+                           FindAccount(ctx, 12)->KamokuName);
+}
+
+TEST_F(Editor, CashAmountPutsCashOnTheSlipsSide) {
+    open(kSlipCashPayment);
+    pickAccount(1, "aite", 12);
+    type(1, "kingaku", QStringLiteral("3000"));
+    const itiranSet& l = ed.lines()[0];
+    EXPECT_EQ(l.Kariid, 12);
+    EXPECT_EQ(l.Kasiid, kCashAccount);
+    EXPECT_EQ(ed.cellText(1, col("kingaku")), QStringLiteral("3,000"));
+    EXPECT_EQ(ed.footerText(col("kingaku")), QStringLiteral("3,000"));
+}
+
+TEST_F(Editor, PickerRefusals) {
+    open(kSlipCashReceipt);
+    EXPECT_EQ(pickAccount(1, "aite", kCashAccount), -1);
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("現金は選択できません"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("確認"));
+    EXPECT_EQ(ed.lines()[0].Aiteid, 0);
+    // A click beyond the account column of a line without account goes to the account column.
+    EXPECT_EQ(ed.enterCell(1, col("kingaku")).column, col("aite"));
+    EXPECT_EQ(ed.enterCell(1, col("aite")).picker, Picker::Account);
+
+    // A transfer line refuses the same account on both sides, whichever side is picked second.
+    for (const char* second : {"kasikata", "karikata"}) {
+        open(kSlipTransfer);
+        const char* first = QByteArray(second) == "kasikata" ? "karikata" : "kasikata";
+        EXPECT_GE(pickAccount(2, first, 5), 0);
+        const int before = promptCount();
+        EXPECT_EQ(pickAccount(2, second, 5), -1) << second;
+        ASSERT_EQ(promptCount(), before + 1);
+        EXPECT_EQ(lastPrompt().text, QStringLiteral("貸借が同じです"));
+    }
+}
+
+TEST_F(Editor, DepartmentPickSetsBothSidesAndIsRefusedOnADeletedLine) {
+    const int no = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
+    open(kSlipTransfer, no);
+    const BumonData_r& dept = ctx.cache.departments.first();
+    ed.enterCell(1, col("bumon"));
+    EXPECT_EQ(ed.pickDepartment(dept.Bumonid), 1) << "the cursor moves one column right";
+    EXPECT_EQ(ed.lines()[0].KasiBumonid, dept.Bumonid);
+    EXPECT_EQ(ed.cellText(1, col("bumon")),
+              dept.BumonBunName + QStringLiteral("\n") + dept.BumonName);
+
+    answer({Answer::Yes});
+    ed.enterCell(1, col("kari"));
+    ASSERT_TRUE(ed.deleteRows());
+    ed.enterCell(1, col("bumon"));
+    EXPECT_EQ(ed.pickDepartment(dept.Bumonid), -1);
+    EXPECT_EQ(lastPrompt().text,
+              QStringLiteral("この行は削除になっています\r\n削除を解除してから実行してください"));
+}
+
+TEST_F(Editor, ViewStateLoadsTheSlipAndSaveStartsANewOne) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}, {3, 1, 200}});
+    const int b = soratest::StoreTransferSlip(ctx, 20240425, {{2, 1, 50}});
+    ctx.hand.SlipChanged = false;
+    open(kSlipTransfer, a);
+    EXPECT_EQ(ed.caption(), QStringLiteral("振替伝票 閲覧"));
+    EXPECT_EQ(ed.date(), 20240420);
+    EXPECT_EQ(ctx.hand.SlipOpenDate, 20240420);
+    EXPECT_TRUE(ed.commands().newSlip && ed.commands().print && ed.commands().trashSlip);
+    EXPECT_EQ(ed.footerText(col("kari")), QStringLiteral("300"));
+
+    type(2, "tekiyo", QStringLiteral("edited"));
+    answer({Answer::Yes});
+    EXPECT_EQ(ed.save(), SaveOutcome::NewSlip);
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("保存しますか"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("保存確認"));
+    EXPECT_TRUE(ctx.hand.SlipChanged);
+    EXPECT_EQ(SlipRows(ctx, a)[1].Tekiyou, QStringLiteral("edited"));
+    EXPECT_EQ(ed.state(), SlipState::New);
+    EXPECT_EQ(ed.slipNo(), b + 1) << "one above the highest stored slip";
+}
+
+TEST_F(Editor, CopyIsSavedUnderTheCopyNumberAndCloses) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}, {3, 1, 200}});
+    open(kSlipTransfer, a, a + 1);
+    EXPECT_EQ(ed.caption(), QStringLiteral("振替伝票 複写"));
+    EXPECT_EQ(ed.slipNo(), a + 1);
+    EXPECT_FALSE(ed.commands().slipMenu);
+    EXPECT_EQ(ed.lines()[0].id, 0);
+    EXPECT_TRUE(ed.pickDate(20240430));
+    EXPECT_EQ(ed.state(), SlipState::Change);
+    answer({Answer::Yes});
+    EXPECT_EQ(ed.save(), SaveOutcome::Close);
+    const QVector<JournalRow> copy = SlipRows(ctx, a + 1);
+    ASSERT_EQ(copy.size(), 2);
+    EXPECT_EQ(copy[0].Hizuke, 20240430);
+    EXPECT_EQ(SlipRows(ctx, a).size(), 2) << "the original stays";
+}
+
+TEST_F(Editor, PrintAsksToSaveOnceAndHandsOverTheSlip) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
+    open(kSlipTransfer, a, a + 1);
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.preparePrint());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("印刷前に登録しますか"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("登録確認"));
+    EXPECT_FALSE(ed.preparePrint()) << "ignored while a print is in progress";
+    ed.printFinished();
+    EXPECT_EQ(ctx.hand.ReportFamily, QStringLiteral("振替"));
+    EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("%1,1,20240420").arg(a + 1));
+    ASSERT_EQ(ctx.hand.SlipPrintLines.size(), kSlipLines);
+    EXPECT_EQ(ctx.hand.SlipPrintLines[0].Kari_KingakuC, 100);
+
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.preparePrint());
+    EXPECT_EQ(SlipRows(ctx, a + 1).size(), 1) << "a second save stores nothing twice";
+}
+
+TEST_F(Editor, DeleteThenCancelLeavesTheJournalDeleteThenSaveRemovesOneRow) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}, {3, 1, 200}});
+    const QVector<JournalRow> before = SlipRows(ctx, a);
+
+    open(kSlipTransfer, a);
+    ed.enterCell(2, col("kari"));
+    EXPECT_EQ(ed.rowCommands().removeCaption, QStringLiteral("行削除"));
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.deleteRows());
+    EXPECT_EQ(lastPrompt().text,
+              QStringLiteral(
+                  "登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("削除確認"));
+    EXPECT_TRUE(ed.lineMarkedDeleted(2));
+    EXPECT_EQ(ed.rowCommands().removeCaption, QStringLiteral("行削除取り消し"));
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.cancelEdit());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("編集をキャンセルしますか"));
+    EXPECT_EQ(ed.state(), SlipState::New);
+    EXPECT_EQ(SlipRows(ctx, a).size(), 2);
+
+    open(kSlipTransfer, a);
+    ed.enterCell(2, col("kari"));
+    answer({Answer::Yes, Answer::Yes});
+    ASSERT_TRUE(ed.deleteRows());
+    ASSERT_EQ(ed.save(), SaveOutcome::NewSlip);
+    const QVector<JournalRow> after = SlipRows(ctx, a);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].id, before[0].id);
+}
+
+TEST_F(Editor, CutTwoLinesPasteTwoLowerKeepsTheirRows) {
+    const int a =
+        soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}, {3, 1, 200}, {4, 1, 300}});
+    const QVector<JournalRow> before = SlipRows(ctx, a);
+    open(kSlipTransfer, a);
+    ed.setSelection(1, 2);
+    ed.enterCell(1, col("kari"));
+    ASSERT_TRUE(ed.rowCommands().cut);
+    ed.cutRows();
+    EXPECT_EQ(clipboard.size(), 2);
+    EXPECT_EQ(clipboard[0].FurikaeBetu, kSlipTransfer);
+    EXPECT_FALSE(ed.rowShowsText(1));
+
+    ed.setSelection(4, 4);
+    ed.enterCell(4, col("kari"));
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.pasteRows());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("コピーデータを貼り付けますか"));
+    type(4, "tekiyo", QStringLiteral("moved"));
+    answer({Answer::Yes});
+    ASSERT_EQ(ed.save(), SaveOutcome::NewSlip);
+
+    const QVector<JournalRow> after = SlipRows(ctx, a);
+    ASSERT_EQ(after.size(), 3);
+    QHash<int, JournalRow> byId;
+    for (const JournalRow& r : after)
+        byId.insert(r.id, r);
+    ASSERT_TRUE(byId.contains(before[0].id) && byId.contains(before[1].id));
+    EXPECT_EQ(byId[before[0].id].Tekiyou, QStringLiteral("moved"));
+    EXPECT_EQ(byId[before[1].id].Kari, 200);
+}
+
+TEST_F(Editor, PastedLinesNeverLeaveOrphanOrDuplicateRows) {
+    // Lines 1..3 stored with 100, 200, 300; cut a range, paste it at a line, save. Every stored
+    // row ends either holding a line's content or deleted.
+    struct Case {
+        int cutFirst, cutLast, pasteAt;
+        QVector<std::pair<int, qint64>> expected; // (original line of the row id, amount)
+    };
+    const Case cases[] = {
+        {1, 1, 3, {{2, 200}, {3, 100}}},           // over a stored line: its row takes the paste
+        {1, 2, 2, {{1, 100}, {3, 200}}},           // overlapping the cut lines
+        {2, 3, 9, {{1, 100}, {2, 200}, {3, 300}}}, // a plain move keeps every row
+        {1, 2, 10, {{1, 100}, {3, 300}}},          // the second line does not fit: it stays cut
+    };
+    for (const Case& c : cases) {
+        const int a =
+            soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}, {3, 1, 200}, {4, 1, 300}});
+        const QVector<JournalRow> before = SlipRows(ctx, a);
+        open(kSlipTransfer, a);
+        ed.setSelection(c.cutFirst, c.cutLast);
+        ed.enterCell(c.cutFirst, col("kari"));
+        ed.cutRows();
+        ed.setSelection(c.pasteAt, c.pasteAt);
+        ed.enterCell(c.pasteAt, col("kari"));
+        answer({Answer::Yes, Answer::Yes});
+        ASSERT_TRUE(ed.pasteRows());
+        ASSERT_EQ(ed.save(), SaveOutcome::NewSlip);
+
+        QVector<std::pair<int, qint64>> got;
+        for (const JournalRow& r : SlipRows(ctx, a)) {
+            int line = 0;
+            for (int i = 0; i < before.size(); ++i)
+                if (before[i].id == r.id)
+                    line = i + 1;
+            got.push_back({line, r.Kari});
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected) << c.cutFirst << "-" << c.cutLast << " at " << c.pasteAt;
+    }
+}
+
+TEST_F(Editor, CopyPastesNewLinesAndCashSlipsRefuseOtherKinds) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
+    open(kSlipTransfer, a);
+    ed.enterCell(1, col("kari"));
+    ed.copyRows();
+    ASSERT_EQ(clipboard.size(), 1);
+    EXPECT_EQ(clipboard[0].id, 0);
+
+    open(kSlipCashReceipt);
+    ed.enterCell(1, col("aite"));
+    EXPECT_FALSE(ed.pasteRows());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("振替の種別が違いますので貼り付けが出来ません"));
+
+    open(kSlipTransfer);
+    ed.enterCell(3, col("kari"));
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.pasteRows());
+    answer({Answer::Yes});
+    ed.save();
+    EXPECT_EQ(SlipRows(ctx, a + 1).size(), 1);
+    EXPECT_EQ(SlipRows(ctx, a).size(), 1) << "a copy never moves the original row";
+}
+
+TEST_F(Editor, SlipCommandsAndTheTrashButton) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
+    open(kSlipTransfer, a);
+    EXPECT_FALSE(ed.newSlipCommand());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("新規伝票を発行しますか"));
+    EXPECT_EQ(ed.state(), SlipState::View);
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.newSlipCommand());
+    EXPECT_EQ(ed.caption(), QStringLiteral("振替伝票 新規"));
+    EXPECT_EQ(ed.slipNo(), a + 1);
+
+    TrashSlip(ctx, a);
+    open(kSlipTransfer);
+    EXPECT_TRUE(ed.commands().trashButton) << "shown while the slip trash holds a slip";
+    transferLine(1, 2, 1, QStringLiteral("5"));
+    ctx.hand.HandOverText = QStringLiteral("left over");
+    ed.beforeTrashWindow();
+    EXPECT_TRUE(ctx.hand.HandOverText.isEmpty());
+    ed.afterTrashWindow(); // the trash reported nothing
+    EXPECT_EQ(ed.state(), SlipState::Change);
+    ctx.hand.HandOverText = QStringLiteral("削除");
+    ed.afterTrashWindow();
+    EXPECT_EQ(ed.state(), SlipState::New);
+}
+
+TEST_F(Editor, DescriptionCellsAndTheirGrid) {
+    SaveDescription(ctx, 0, 2, 1, QStringLiteral("会費"));
+    open(kSlipTransfer);
+    transferLine(1, 2, 1, QStringLiteral("5"));
+    EXPECT_EQ(ed.enterCell(1, col("tekiyo")).picker, Picker::Description);
+    EXPECT_EQ(ed.pickDescription(0, 0), col("kasikata"));
+    EXPECT_EQ(ed.cellText(1, col("tekiyo")), QStringLiteral("会費"));
+    EXPECT_EQ(ed.pickDescription(0, 1), -1) << "an empty cell";
+
+    type(1, "tekiyo", QString(31, QChar(0x3042))); // 62 bytes
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("摘要は全角30文字（半角60文字）までです"));
+    EXPECT_EQ(ed.cellText(1, col("tekiyo")), QStringLiteral("会費"));
+    type(1, "tekiyo", QStringLiteral("会費 \"5月\""));
+    EXPECT_EQ(ed.lines()[0].Tekiyou, QStringLiteral("会費 \"5月\""));
+
+    const InCellCommands c = ed.inCellCommands(false, QStringLiteral("5月"), false, true);
+    EXPECT_TRUE(c.copy && c.paste && c.selectAll && c.registerDescription);
+    EXPECT_FALSE(c.undo);
+    EXPECT_FALSE(ed.inCellCommands(true, QStringLiteral("会費"), false, false).registerDescription);
+}
+
+TEST_F(Editor, ClosingAndEscape) {
+    open(kSlipTransfer);
+    EXPECT_TRUE(ed.canClose());
+    transferLine(1, 2, 1, QStringLiteral("10"));
+    EXPECT_FALSE(ed.canClose());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("破棄していいですか"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("破棄確認"));
+    answer({Answer::Yes});
+    EXPECT_TRUE(ed.canClose());
+    EXPECT_TRUE(ed.escapeClosesForm());
+}
+
+TEST_F(Editor, DateOutsideTheRangeIsRefused) {
+    open(kSlipTransfer);
+    EXPECT_FALSE(ed.pickDate(20250701));
+    EXPECT_EQ(lastPrompt().text,
+              QStringLiteral("日付が範囲外(2024/04/01～2025/06/29)\r\n元に戻します"));
+    EXPECT_EQ(ed.date(), 20240501);
+    const int before = promptCount();
+    EXPECT_FALSE(ed.checkDate(20240331));
+    EXPECT_EQ(promptCount(), before) << "only a day picked in the calendar is reported";
+    EXPECT_TRUE(ed.pickDate(20250629));
+    EXPECT_EQ(ed.state(), SlipState::New) << "a date alone is no change of an empty slip";
+}
+
+TEST_F(Editor, SlipListAndTrashingFromIt) {
+    open(kSlipTransfer);
+    EXPECT_FALSE(ed.openSlipList());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("伝票が１件もありません"));
+
+    const int a = soratest::StoreTransferSlip(ctx, 20240405, {{2, 1, 12000}});
+    SlipLines lines;
+    const int b = NewSlip(ctx, lines);
+    lines[0] = soratest::CashLine(ctx, 12, 3000);
+    SaveSlip(ctx, lines, b, kSlipCashReceipt, 20240610, 20240610);
+
+    open(kSlipTransfer);
+    ASSERT_TRUE(ed.openSlipList());
+    ASSERT_EQ(ed.slipList().size(), 2);
+    EXPECT_EQ(ed.slipList()[0].text, QStringLiteral("2024年4月"));
+    EXPECT_EQ(ed.slipList()[0].slips[0].text, QStringLiteral(" 0001 : 2024/04/05 振替 12,000"));
+    EXPECT_EQ(ed.state(), SlipState::Extract);
+    EXPECT_EQ(ed.caption(), QStringLiteral("振替伝票 抽出"));
+    EXPECT_EQ(ed.slipNo(), a);
+    EXPECT_FALSE(ed.commands().extractEnabled);
+    EXPECT_TRUE(ed.commands().slipList && ed.commands().cancelExtract);
+    EXPECT_FALSE(ed.escapeClosesForm());
+
+    ed.chooseMonth(1);
+    EXPECT_EQ(ed.slipNo(), b);
+    EXPECT_EQ(ed.kind(), kSlipCashReceipt) << "the grid follows the chosen slip's kind";
+    EXPECT_EQ(ed.date(), 20240610);
+    EXPECT_EQ(ed.cellText(1, col("kingaku")), QStringLiteral("3,000"));
+
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.trashSlipCommand());
+    EXPECT_EQ(lastPrompt().text,
+              QStringLiteral("伝票を削除しますか\r\n削除された伝票は伝票ゴミ箱に入ります"));
+    EXPECT_EQ(ed.slipList().size(), 1);
+    EXPECT_EQ(ed.slipNo(), a);
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.trashSlipCommand());
+    EXPECT_EQ(ed.state(), SlipState::New);
+    EXPECT_EQ(ed.kind(), kSlipTransfer) << "an empty list returns to the form's own kind";
+    EXPECT_TRUE(ed.commands().trashButton);
+}
+
+TEST(SlipList, FiscalMonthsStartingOnThe21st) {
+    struct Case {
+        int date, key;
+    };
+    const Case cases[] = {{20240421, 202404}, {20240520, 202404}, {20240521, 202405},
+                          {20250120, 202412}, {20250121, 202501}, {20250420, 202503}};
+    QVector<SlipListEntry> slips;
+    for (const Case& c : cases)
+        slips.push_back({c.date, 1, 1, 0, QString()});
+    const QVector<SlipListMonth> months = GroupSlipsByFiscalMonth(20240421, slips);
+    QHash<int, int> monthOf;
+    for (const SlipListMonth& m : months)
+        for (const SlipListEntry& s : m.slips)
+            monthOf.insert(s.date, m.key);
+    for (const Case& c : cases)
+        EXPECT_EQ(monthOf.value(c.date), c.key) << c.date;
+    EXPECT_EQ(months.first().text, QStringLiteral("2024年4月"));
+}
+
+TEST(SlipList, FiscalMonthEdges) {
+    struct Case {
+        int day, year, month, start, end;
+    };
+    const Case cases[] = {
+        {1, 2024, 2, 20240201, 20240229},  {21, 2024, 12, 20241221, 20250120},
+        {31, 2025, 1, 20250131, 20250228}, {31, 2025, 2, 20250301, 20250330},
+        {30, 2025, 1, 20250130, 20250228},
+    };
+    for (const Case& c : cases) {
+        const FiscalMonthRange r = FiscalMonthOf(c.day, c.year, c.month);
+        EXPECT_EQ(r.start, c.start) << c.day << " " << c.month;
+        EXPECT_EQ(r.end, c.end) << c.day << " " << c.month;
+    }
+}
+
+TEST_F(Editor, PreferencesOfHasetIni) {
+    const QString haset = ctx.path(files::Haset);
+    WriteIni(haset, QStringLiteral("振替"), QStringLiteral("パネル高さ"), QStringLiteral("100"));
+    WriteIni(haset, QStringLiteral("振替"), QStringLiteral("フォント"), QStringLiteral("7"));
+    WriteIni(haset, QStringLiteral("振替"), QStringLiteral("摘要セル数"), QStringLiteral("3"));
+    WriteIni(haset, QStringLiteral("振替"), QStringLiteral("上部分背景色"),
+             QStringLiteral("#ffe0e0"));
+    open(kSlipTransfer);
+    EXPECT_EQ(ed.preferences().panelHeight, 168);
+    EXPECT_EQ(ed.preferences().fontPoints, 9);
+    EXPECT_EQ(ed.preferences().cellsPerRow, 3);
+    EXPECT_EQ(ed.preferences().topColour, QStringLiteral("#ffe0e0"));
+
+    EXPECT_FALSE(ed.setPanelHeight(168));
+    EXPECT_TRUE(ed.setPanelHeight(240));
+    ed.setFontSize(3);
+    ed.setCellsPerRow(4);
+    EXPECT_EQ(ed.preferences().fontPoints, 11);
+    EXPECT_EQ(ReadIni(haset, QStringLiteral("振替"), QStringLiteral("パネル高さ")), "240");
+    EXPECT_EQ(ReadIni(haset, QStringLiteral("振替"), QStringLiteral("フォント")), "3");
+    EXPECT_EQ(ReadIni(haset, QStringLiteral("振替"), QStringLiteral("摘要セル数")), "4");
+
+    EXPECT_TRUE(ed.columnWidths().isEmpty());
+    ed.saveColumnWidths({120, 80, 130, 200, 130, 80});
+    EXPECT_EQ(ed.columnWidths(), QVector<int>({120, 80, 130, 200, 130, 80}));
+    EXPECT_EQ(ed.columnWidths(210), QVector<int>({120, 80, 130, 180, 130, 80}));
+}
+
+TEST_F(Editor, ReadOnlyPeriodOnlyShows) {
+    const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
+    ctx.Seti.DataEditable = false;
+    open(kSlipTransfer, a);
+    EXPECT_FALSE(ed.editable());
+    EXPECT_FALSE(ed.columnEditable(col("kari")));
+    EXPECT_FALSE(ed.commands().trashSlip);
+    type(1, "kari", QStringLiteral("999"));
+    EXPECT_EQ(ed.lines()[0].Kari_KingakuC, 100);
+    EXPECT_EQ(ed.enterCell(1, col("karikata")).picker, Picker::None);
+}
+
+} // namespace
