@@ -42,6 +42,10 @@ public:
     QStringList columnCaptions;
     QVector<int> columnWidths;
     QVector<Span> spans;
+    // Optional colours per row, by colour name ("#ffffe0", "red" …); "" or a missing entry keeps
+    // the default. The screens use them; printing ignores them.
+    QVector<QString> rowBackgrounds;
+    QVector<QString> rowForegrounds;
 
 private:
     QVector<QStringList> rows_;
