@@ -6,6 +6,7 @@
 #include "shell/core/appdir.h"
 #include "shell/core/cli_init.h"
 #include "shell/core/cli_support.h"
+#include "slips/core/slipimport.h"
 
 #include <QMap>
 
@@ -21,7 +22,9 @@ const char* kUsage =
     "commands:\n"
     "  init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]\n"
     "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"
-    "  info                                 show the current period and the size of the books\n";
+    "  info                                 show the current period and the size of the books\n"
+    "  import FILE.csv                      store slips from a CSV file (all or nothing)\n"
+    "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -67,10 +70,24 @@ int cmdInit(AppContext& ctx, const QStringList& args, QTextStream& out) {
     return 0;
 }
 
+int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        throw CliUsageError(QStringLiteral("import needs one CSV file"));
+    CliOpenBooks(ctx);
+    const ImportResult r = ImportSlipsCsv(ctx, args.first());
+    if (!r.ok)
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
+    out << "imported " << r.slips << " slip(s), " << r.rows << " row(s)";
+    if (r.slips > 0)
+        out << ", slips " << r.firstSlip << "-" << r.lastSlip;
+    out << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
-           const QString& programDir) {
+           const QString& programDir, const QMap<QString, CliCommand>& extra) {
     QStringList args = argsIn;
     try {
         QStringList homeArgs;
@@ -87,11 +104,13 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
             return args.isEmpty() ? 2 : 0;
         }
         const QString command = args.takeFirst();
-        using Handler = std::function<int(AppContext&, const QStringList&, QTextStream&)>;
-        const QMap<QString, Handler> commands{
+        QMap<QString, CliCommand> commands{
             {QStringLiteral("init"), cmdInit},
             {QStringLiteral("info"), cmdInfo},
+            {QStringLiteral("import"), cmdImport},
         };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            commands.insert(it.key(), it.value());
         if (!commands.contains(command))
             throw CliUsageError(QStringLiteral("unknown command: %1").arg(command));
         const QString appDir = ResolveAppDir(homeArgs, programDir);

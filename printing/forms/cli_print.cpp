@@ -1,0 +1,89 @@
+#include "printing/forms/cli_print.h"
+
+#include "books/core/context.h"
+#include "printing/core/compose.h"
+#include "printing/forms/pagerenderer.h"
+#include "shell/core/cli_support.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace sora {
+
+namespace {
+
+// Fills the print hand-over values of one report from the command's options; false when the
+// report has nothing to print.
+using Preparer = std::function<bool(AppContext&, const QStringList&)>;
+
+struct ReportEntry {
+    QString name;
+    Preparer prepare; // empty: the report's screen has not landed yet
+};
+
+const std::vector<ReportEntry>& reports() {
+    static const std::vector<ReportEntry> list{
+        {QStringLiteral("slip"), {}},
+        {QStringLiteral("ledger"), {}},
+        {QStringLiteral("journal"), {}},
+        {QStringLiteral("annual-list"), {}},
+        {QStringLiteral("aggregation"), {}},
+        {QStringLiteral("by-account"), {}},
+        {QStringLiteral("trial-balance"), {}},
+        {QStringLiteral("monthly-bs"), {}},
+        {QStringLiteral("monthly-is"), {}},
+    };
+    return list;
+}
+
+QString knownNames() {
+    QStringList names;
+    for (const ReportEntry& e : reports())
+        names << e.name;
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int CliPrint(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
+    QStringList args = argsIn;
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("-")))
+        throw CliUsageError(QStringLiteral("print needs a report name (%1)").arg(knownNames()));
+    const QString name = args.takeFirst();
+    const ReportEntry* entry = nullptr;
+    for (const ReportEntry& e : reports())
+        if (e.name == name)
+            entry = &e;
+    if (!entry)
+        throw CliUsageError(
+            QStringLiteral("unknown report: %1 (known: %2)").arg(name, knownNames()));
+
+    QString outFile;
+    const int at = args.indexOf(QStringLiteral("-o"));
+    if (at >= 0) {
+        if (at + 1 >= args.size())
+            throw CliUsageError(QStringLiteral("-o needs a file name"));
+        outFile = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (outFile.isEmpty())
+        throw CliUsageError(QStringLiteral("print needs -o FILE.pdf"));
+    if (!entry->prepare)
+        throw CliUsageError(QStringLiteral("print %1: this report is not available yet").arg(name));
+
+    CliOpenBooks(ctx);
+    if (!entry->prepare(ctx, args))
+        throw CliUsageError(QStringLiteral("print %1: nothing to print").arg(name));
+    FontTextMeasurer measurer;
+    ComposeOptions options;
+    options.measurer = &measurer;
+    const ReportDocument doc = ComposeReport(ctx, options);
+    QString error;
+    if (!WriteReportPdf(doc, outFile, &error))
+        throw std::runtime_error(error.toStdString());
+    out << outFile << ": " << doc.pages.size() << " page(s)\n";
+    return 0;
+}
+
+} // namespace sora
