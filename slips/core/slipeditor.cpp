@@ -76,7 +76,7 @@ KindColour SlipKindColour(int kind) {
     return KindColour::SystemLight;
 }
 
-FiscalMonthRange FiscalMonthOf(int startDay, int year, int month) {
+SlipMonthDays FiscalMonthOf(int startDay, int year, int month) {
     const QDate first(year, month, 1);
     const QDate start =
         startDay <= first.daysInMonth() ? QDate(year, month, startDay) : first.addMonths(1);
@@ -95,7 +95,7 @@ QVector<SlipListMonth> GroupSlipsByFiscalMonth(int periodStart,
     int m = MonthOfInt(periodStart);
     if (day <= 0 || y <= 0 || m <= 0)
         return months;
-    FiscalMonthRange range = FiscalMonthOf(day, y, m);
+    SlipMonthDays range = FiscalMonthOf(day, y, m);
     int moved = 0;
     for (const SlipListEntry& s : slips) {
         while (s.date > range.end && moved < 15) {

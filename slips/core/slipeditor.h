@@ -85,11 +85,11 @@ struct SlipListMonth {
 
 // The first and last day of the fiscal month that begins in year y, month m when fiscal months
 // start on day `startDay` of the month.
-struct FiscalMonthRange {
+struct SlipMonthDays {
     int start = 0;
     int end = 0;
 };
-FiscalMonthRange FiscalMonthOf(int startDay, int year, int month);
+SlipMonthDays FiscalMonthOf(int startDay, int year, int month);
 // Puts slips (in date order) into the fiscal months counted from the month of periodStart,
 // moving forward at most 15 months; months without slips are left out.
 QVector<SlipListMonth> GroupSlipsByFiscalMonth(int periodStart,

@@ -90,7 +90,7 @@ TEST(PrintLayouts, LedgerOf22LinesFitsOnePageAndThe23rdOpensPage2) {
     EXPECT_EQ(BoxOf(p, QStringLiteral("101")), QRect(100, 530, 85, 25));
     EXPECT_EQ(BoxOf(p, QStringLiteral("122")), QRect(100, 2630, 85, 25));
     // Zero debit or credit prints nothing; the balance always prints.
-    const itiranSet& first = printfixture::Ledger(1).LedgerPrintLines[0];
+    const itiranSet first = printfixture::Ledger(1).LedgerPrintLines[0];
     EXPECT_EQ(BoxOf(p, QStringLiteral("156,000")), QRect(1230, 540, 245, 30));
     EXPECT_EQ(BoxOf(p, MoneyText(true, first.Zandaka)).topLeft(), QPoint(1730, 540));
     const QStringList totals = printfixture::Ledger(22).LedgerPrintTotals;

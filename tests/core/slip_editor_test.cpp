@@ -479,7 +479,7 @@ TEST(SlipList, FiscalMonthEdges) {
         {30, 2025, 1, 20250130, 20250228},
     };
     for (const Case& c : cases) {
-        const FiscalMonthRange r = FiscalMonthOf(c.day, c.year, c.month);
+        const SlipMonthDays r = FiscalMonthOf(c.day, c.year, c.month);
         EXPECT_EQ(r.start, c.start) << c.day << " " << c.month;
         EXPECT_EQ(r.end, c.end) << c.day << " " << c.month;
     }
