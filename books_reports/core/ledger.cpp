@@ -1,0 +1,712 @@
+// The general ledger: selectors, period, loading, balances, the grid's texts, slips, trash,
+// printing and preferences. Editing and the row commands are in ledger_edit.cpp.
+
+#include "books_reports/core/ledger.h"
+
+#include "books/core/context.h"
+#include "books/core/dates.h"
+#include "books/core/gridsize.h"
+#include "books/core/ini.h"
+#include "books/core/money.h"
+#include "books/core/textutil.h"
+#include "slips/core/slip.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+
+namespace sora {
+
+namespace {
+
+const QString kHasetSection = QStringLiteral("元帳");
+const QString kTopColourKey = QStringLiteral("上部分背景");
+const QString kBottomColourKey = QStringLiteral("下部分背景色");
+const QString kPanelKey = QStringLiteral("パネル高さ");
+const QString kFontKey = QStringLiteral("フォント");
+const QString kCellsKey = QStringLiteral("摘要セル数");
+const QString kGridKey = QStringLiteral("mototyo");
+const QString kConfirm = QStringLiteral("確認");
+constexpr int kMissingWidth = 50;
+
+int fontPoints(int size) {
+    return size == 2 ? 10 : size == 3 ? 11 : 9;
+}
+
+QString twoLines(const QString& first, const QString& second) {
+    if (first.isEmpty() && second.isEmpty())
+        return QString();
+    return first + QLatin1Char('\n') + second;
+}
+
+// A header item of the print hand-over must not hold the comma that separates the items.
+QString headerItem(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char(','), QChar(0xFF0C));
+    return t;
+}
+
+QString weekdayName(const QDate& d) {
+    static const QStringList names{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                                   QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                                   QStringLiteral("土")};
+    return names.at(d.dayOfWeek() % 7);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Department scope
+
+int DeptScope::balanceKind() const {
+    switch (type) {
+    case Type::All:
+        return 99;
+    case Type::Kind:
+    case Type::Group:
+        return kind;
+    default:
+        return 0;
+    }
+}
+
+DeptScope DeptScopeFromNode(const QVector<TreeNode>& nodes, int index) {
+    DeptScope s;
+    s.text = QStringLiteral("全部門");
+    if (index < 0 || index >= nodes.size())
+        return s;
+    const TreeNode& n = nodes.at(index);
+    if (n.image == 99 && n.parent < 0)
+        return s;
+    if (n.parent < 0) {
+        s.type = DeptScope::Type::Kind;
+        s.kind = n.image;
+        s.text = n.text + QStringLiteral(" (全て)");
+    } else if (n.image >= 1000) {
+        s.type = DeptScope::Type::Department;
+        s.bumonid = n.image - 1000;
+        s.text = n.text;
+    } else if (n.image >= 100) {
+        s.type = DeptScope::Type::SubGroup;
+        s.subNo = n.image - 100;
+        s.text = n.text;
+    } else {
+        // An aggregation group hangs directly under its kind node.
+        s.type = DeptScope::Type::Group;
+        s.group = n.image - 10;
+        s.kind = nodes.at(n.parent).image;
+        s.text = n.text + QStringLiteral(" (全て)");
+    }
+    return s;
+}
+
+int FindTreeNode(const QVector<TreeNode>& nodes, int image, const QString& text) {
+    int first = -1;
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (nodes.at(i).image != image)
+            continue;
+        if (text.isNull() || nodes.at(i).text == text)
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calendar
+
+CalendarModel BuildCalendar(int from, int to, int today) {
+    CalendarModel c;
+    c.weekdays = QStringList{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                             QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                             QStringLiteral("土")};
+    const QDate first = DateFromInt(from);
+    const QDate last = DateFromInt(to);
+    if (!first.isValid() || !last.isValid() || last < first)
+        return c;
+    c.header =
+        QStringLiteral("%1年%2月度").arg(first.year()).arg(first.month(), 2, 10, QLatin1Char('0'));
+    const bool spans = first.month() != last.month() || first.year() != last.year();
+    int row = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        CalendarDay day;
+        day.date = IntFromDate(d);
+        day.column = d.dayOfWeek() % 7;
+        if (d != first && day.column == 0)
+            ++row;
+        day.row = row;
+        day.today = day.date == today;
+        if (spans && (d == first || d.day() == 1))
+            day.monthMark = d.month();
+        day.hint = DateText(day.date, QStringLiteral("年月日")) + QLatin1Char('(') +
+                   weekdayName(d) + QLatin1Char(')');
+        c.days.push_back(day);
+    }
+    c.rows = row + 1;
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening, selectors and period
+
+LedgerModel::LedgerModel(AppContext& ctx, QVector<itiranSet>& clipboard)
+    : ctx_(ctx), clipboard_(clipboard), dictionary_(ctx), bar_(ctx.Seti, 0) {
+    today_ = IntFromDate(QDate::currentDate());
+}
+
+void LedgerModel::setToday(int today) {
+    today_ = today > 0 ? today : IntFromDate(QDate::currentDate());
+}
+
+void LedgerModel::open(int today) {
+    setToday(today);
+    loadPreferences();
+    deptNodes_ = FillDepartmentTree(ctx_, 1);
+    deptNode_ = deptNodes_.isEmpty() ? -1 : 0;
+    scope_ = DeptScopeFromNode(deptNodes_, deptNode_);
+    accountNodes_ = FillAccountTree(ctx_, 1);
+    bar_ = PeriodBarModel(ctx_.Seti, 0);
+    calendarMonth_ = 1;
+    account_ = ctx_.hand.LedgerAccountId;
+    debitNatured_ = AccountDebitNatured(ctx_, account_);
+    reload();
+}
+
+QString LedgerModel::caption() const {
+    QString prefix;
+    switch (bar_.kind()) {
+    case PeriodKind::Next:
+        prefix = QStringLiteral("来期 ");
+        break;
+    case PeriodKind::Year:
+        prefix = QStringLiteral("年間 ");
+        break;
+    default:
+        prefix = QStringLiteral("今期 ");
+        break;
+    }
+    const DateRange r = range();
+    return prefix + DateText(r.from, QStringLiteral("年月日")) + QStringLiteral("～") +
+           DateText(r.to, QStringLiteral("年月日"));
+}
+
+bool LedgerModel::simpleEdit() const {
+    return ctx_.Seti.SimpleEditMode && ctx_.Seti.DataEditable;
+}
+
+bool LedgerModel::editing() const {
+    return simpleEdit() && bar_.kind() != PeriodKind::Year;
+}
+
+QString LedgerModel::accountText() const {
+    for (const Kamokudata_Type& a : ctx_.cache.accounts)
+        if (a.Kamokuid == account_)
+            return a.KamokuBunName + QLatin1Char(' ') + a.KamokuName;
+    return QString();
+}
+
+void LedgerModel::chooseDepartmentNode(int index) {
+    if (index >= deptNodes_.size())
+        return;
+    deptNode_ = index < 0 ? -1 : index;
+    scope_ = DeptScopeFromNode(deptNodes_, deptNode_);
+    reload();
+}
+
+void LedgerModel::setScope(const DeptScope& scope) {
+    deptNode_ = -1;
+    scope_ = scope;
+    reload();
+}
+
+bool LedgerModel::chooseAccountNode(int index) {
+    if (index < 0 || index >= accountNodes_.size() || accountNodes_.at(index).image < 1000)
+        return false;
+    setAccount(accountNodes_.at(index).image - 1000);
+    return true;
+}
+
+void LedgerModel::setAccount(int id) {
+    account_ = id;
+    debitNatured_ = AccountDebitNatured(ctx_, id);
+    reload();
+}
+
+bool LedgerModel::selectPeriod(PeriodKind kind) {
+    if (ctx_.hand.LedgerPeriodFixed) {
+        ctx_.prompter().message(QStringLiteral("変更は出来ません"), kConfirm);
+        return false;
+    }
+    if (kind == PeriodKind::Next && !bar_.nextVisible())
+        return false;
+    bar_.selectKind(kind);
+    if (kind != PeriodKind::Year)
+        calendarMonth_ = bar_.month();
+    reload();
+    return true;
+}
+
+bool LedgerModel::selectMonth(int n) {
+    if (bar_.kind() == PeriodKind::Year || !bar_.monthVisible(n))
+        return false;
+    bar_.selectMonth(n);
+    calendarMonth_ = n;
+    reload();
+    return true;
+}
+
+CalendarModel LedgerModel::calendar() const {
+    DateRange r = range();
+    if (bar_.kind() == PeriodKind::Year)
+        r = FiscalMonthRange(ctx_.Seti, PeriodKind::Current, calendarMonth_);
+    return BuildCalendar(r.from, r.to, today_);
+}
+
+QString LedgerModel::todayLabel() const {
+    return QStringLiteral("今日:") + DateText(today_, QStringLiteral("年月日"));
+}
+
+bool LedgerModel::gotoToday() {
+    PeriodKind kind = PeriodKind::Current;
+    int month = 0;
+    const Seti_r& s = ctx_.Seti;
+    if (today_ >= s.PeriodStart && today_ <= s.PeriodEnd) {
+        const int count = std::min(12, FiscalMonthCount(s, PeriodKind::Current));
+        for (int n = 1; n <= count && month == 0; ++n) {
+            const DateRange r = FiscalMonthRange(s, PeriodKind::Current, n);
+            if (today_ >= r.from && today_ <= r.to)
+                month = n;
+        }
+    } else if (bar_.nextVisible()) {
+        for (int n = 1; n <= 3 && month == 0; ++n) {
+            const DateRange r = FiscalMonthRange(s, PeriodKind::Next, n);
+            if (today_ >= r.from && today_ <= r.to) {
+                kind = PeriodKind::Next;
+                month = n;
+            }
+        }
+    }
+    if (month == 0) {
+        ctx_.prompter().message(QStringLiteral("範囲外です,今日の日付に移動できませんでした。"),
+                                kConfirm);
+        return false;
+    }
+    if (kind != bar_.kind() && ctx_.hand.LedgerPeriodFixed) {
+        ctx_.prompter().message(QStringLiteral("変更は出来ません"), kConfirm);
+        return false;
+    }
+    bar_.selectKind(kind);
+    bar_.selectMonth(month);
+    calendarMonth_ = month;
+    reload();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void LedgerModel::reload() {
+    loadLines();
+    ctx_.hand.PrintPeriod = range();
+    placeCursorAfterLoad();
+}
+
+void LedgerModel::loadLines() {
+    const DateRange r = range();
+    const int balanceKind = scope_.balanceKind();
+    opening_ = balanceKind == 0 ? 0 : BalanceAt(ctx_, r.from, account_, balanceKind);
+
+    // Rows without a department count as kind 1, aggregation group 0 and department group 0.
+    const QString noDept = QStringLiteral("(s.Bumonid IS NULL OR s.Bumonid=0)");
+    QString dept;
+    QVariantList params{account_, r.from, r.to};
+    switch (scope_.type) {
+    case DeptScope::Type::Kind:
+        dept = QStringLiteral(" AND (CASE WHEN %1 THEN 1 ELSE b.BumonBetu END)=?4").arg(noDept);
+        params << scope_.kind;
+        break;
+    case DeptScope::Type::Group:
+        dept = QStringLiteral(" AND (CASE WHEN %1 THEN 1 ELSE b.BumonBetu END)=?4"
+                              " AND (CASE WHEN %1 THEN 0 ELSE COALESCE(b.BumonSyukeySyu,0) END)=?5")
+                   .arg(noDept);
+        params << scope_.kind << scope_.group;
+        break;
+    case DeptScope::Type::SubGroup:
+        dept = QStringLiteral(" AND (CASE WHEN %1 THEN 0 ELSE COALESCE(b.SubNo,0) END)=?4")
+                   .arg(noDept);
+        params << scope_.subNo;
+        break;
+    case DeptScope::Type::Department:
+        dept = QStringLiteral(" AND s.Bumonid=?4");
+        params << scope_.bumonid;
+        break;
+    case DeptScope::Type::All:
+        break;
+    }
+    // Two index range scans, one per side; a row with the account on both sides comes from the
+    // debit side only.
+    const QString select = QStringLiteral(
+        "SELECT s.id_No, s.Hizuke, s.DenNo, s.Bumonid, s.Bumonid1, s.Kariid, s.Kasiid, "
+        "s.FurikaeBetu, s.Tekiyou, s.Kari_KingakuC, s.Kasi_KingakuC "
+        "FROM SiwakeTable AS s LEFT JOIN BumonTable AS b ON b.Bumonid=s.Bumonid ");
+    const QString common = QStringLiteral(" AND s.Hizuke>=?2 AND s.Hizuke<=?3 AND s.DelChk=0 "
+                                          "AND s.PASSWORDCHK=0") +
+                           dept;
+    const QString sql = select + QStringLiteral("WHERE s.Kariid=?1") + common +
+                        QStringLiteral(" UNION ALL ") + select +
+                        QStringLiteral("WHERE s.Kasiid=?1 AND (s.Kariid IS NULL OR s.Kariid<>?1)") +
+                        common + QStringLiteral(" ORDER BY 2, 1");
+
+    QHash<int, const Kamokudata_Type*> accounts;
+    for (const Kamokudata_Type& a : ctx_.cache.accounts)
+        if (!accounts.contains(a.Kamokuid))
+            accounts.insert(a.Kamokuid, &a);
+    QHash<int, const BumonData_r*> depts;
+    for (const BumonData_r& d : ctx_.cache.departments)
+        if (!depts.contains(d.Bumonid))
+            depts.insert(d.Bumonid, &d);
+    auto setAccount = [&](itiranSet& l, int side, int id) {
+        if (const Kamokudata_Type* a = accounts.value(id, nullptr)) {
+            SetLineAccount(l, side, *a);
+        } else {
+            Kamokudata_Type unknown;
+            unknown.Kamokuid = id;
+            SetLineAccount(l, side, unknown);
+        }
+    };
+
+    lines_.clear();
+    Statement st = ctx_.books.db().prepare(sql);
+    st.bindAll(params);
+    while (st.step()) {
+        itiranSet l;
+        l.id = st.intValue(0);
+        l.Hizuke = st.intValue(1);
+        l.DenNo = st.intValue(2);
+        l.KariBumonid = st.intValue(3);
+        l.KasiBumonid = st.intValue(4);
+        if (const BumonData_r* d = depts.value(l.KariBumonid, nullptr)) {
+            l.KariBumonBetu = d->BumonBetu;
+            l.KariSubNo = d->SubNo;
+            l.KariBumonBunName = d->BumonBunName;
+            l.KariBumonName = d->BumonName;
+        }
+        if (const BumonData_r* d = depts.value(l.KasiBumonid, nullptr)) {
+            l.KasiBumonBetu = d->BumonBetu;
+            l.KasiSubNo = d->SubNo;
+            l.KasiBumonBunName = d->BumonBunName;
+            l.KasiBumonName = d->BumonName;
+        }
+        const int kari = st.intValue(5);
+        const int kasi = st.intValue(6);
+        setAccount(l, 0, kari);
+        setAccount(l, 1, kasi);
+        l.FurikaeBetu = st.intValue(7);
+        l.Tekiyou = st.text(8);
+        const qint64 kariAmount = st.int64(9);
+        const qint64 kasiAmount = st.int64(10);
+        if (kari == account_) {
+            l.Kari_KingakuC = kasiAmount;
+            l.Kasi_KingakuC = 0;
+            setAccount(l, 2, kasi);
+        } else {
+            l.Kari_KingakuC = 0;
+            l.Kasi_KingakuC = kariAmount;
+            setAccount(l, 2, kari);
+        }
+        lines_.push_back(l);
+    }
+    inputLine_ = false;
+    if (editing())
+        appendInputLine(false);
+    computeBalances();
+
+    trashVisible_ = false;
+    if (ctx_.Seti.DataEditable)
+        trashVisible_ = ctx_.books.QueryCount(
+                            QStringLiteral("SELECT 1 FROM SiwakeTable WHERE Hizuke>=?1 AND "
+                                           "Hizuke<=?2 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
+                            {r.from, r.to}) > 0;
+}
+
+void LedgerModel::appendInputLine(bool marked) {
+    itiranSet l;
+    l.NewLineMark = marked;
+    lines_.push_back(l);
+    inputLine_ = true;
+}
+
+void LedgerModel::computeBalances() {
+    qint64 balance = opening_;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    for (itiranSet& l : lines_) {
+        if (debitNatured_)
+            balance = SubMoney(AddMoney(balance, l.Kari_KingakuC), l.Kasi_KingakuC);
+        else
+            balance = SubMoney(AddMoney(balance, l.Kasi_KingakuC), l.Kari_KingakuC);
+        l.Zandaka = balance;
+        debit = AddMoney(debit, l.Kari_KingakuC);
+        credit = AddMoney(credit, l.Kasi_KingakuC);
+    }
+    debitTotal_ = debit;
+    creditTotal_ = credit;
+    net_ = debitNatured_ ? SubMoney(debit, credit) : SubMoney(credit, debit);
+}
+
+void LedgerModel::placeCursorAfterLoad() {
+    int row = 1;
+    if (!lines_.isEmpty())
+        row = (simpleEdit() && bar_.kind() == PeriodKind::Year) ? 2 : rowOfLine(lines_.size() - 1);
+    curRow_ = first_ = last_ = row;
+    curCol_ = 2;
+    editRow_ = editCol_ = -1;
+}
+
+QString LedgerModel::openingCaption() const {
+    return range().from == ctx_.Seti.PeriodStart ? QStringLiteral("前期残高")
+                                                 : QStringLiteral("前月残高");
+}
+
+int LedgerModel::storedCount() const {
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [](const itiranSet& l) { return l.id > 0; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid
+
+QStringList LedgerModel::ColumnKeys() {
+    return QStringLiteral("id,den,hizuke,bumon,aite,tekiyo,kari,kasi,zan").split(QLatin1Char(','));
+}
+
+QStringList LedgerModel::ColumnCaptions() {
+    QStringList caps;
+    for (const QString& k : ColumnKeys())
+        caps << ColumnCaption(k);
+    return caps;
+}
+
+int LedgerModel::totalsRow() const {
+    if (lines_.isEmpty() && !simpleEdit())
+        return -1;
+    return 2 + static_cast<int>(lines_.size());
+}
+
+int LedgerModel::rowCount() const {
+    return 2 + static_cast<int>(lines_.size()) + (totalsRow() >= 0 ? 1 : 0);
+}
+
+int LedgerModel::lineIndex(int row) const {
+    const int i = row - 2;
+    return i >= 0 && i < lines_.size() ? i : -1;
+}
+
+const itiranSet* LedgerModel::lineAtRow(int row) const {
+    const int i = lineIndex(row);
+    return i >= 0 ? &lines_.at(i) : nullptr;
+}
+
+QString LedgerModel::cellText(int row, int column) const {
+    if (column < 0 || column >= kColumns)
+        return QString();
+    if (row == 0)
+        return ColumnCaptions().value(column);
+    if (row == 1) {
+        if (column == 0)
+            return openingCaption();
+        return column == 8 ? MoneyText(true, opening_) : QString();
+    }
+    if (row == totalsRow()) {
+        switch (column) {
+        case 5:
+            return QStringLiteral("合計金額");
+        case 6:
+            return MoneyText(true, debitTotal_);
+        case 7:
+            return MoneyText(true, creditTotal_);
+        case 8:
+            return MoneyText(true, net_);
+        default:
+            return QString();
+        }
+    }
+    const itiranSet* l = lineAtRow(row);
+    if (!l)
+        return QString();
+    switch (column) {
+    case 0:
+        return l->id > 0 ? QString::number(l->id) : QString();
+    case 1:
+        return l->DenNo > 0 ? QString::number(l->DenNo) : QString();
+    case 2:
+        return MonthDayText(l->Hizuke);
+    case 3:
+        return twoLines(l->KariBumonBunName, l->KariBumonName);
+    case 4:
+        return twoLines(l->AiteBunName, l->AiteName);
+    case 5:
+        return l->Tekiyou;
+    case 6:
+        return MoneyText(false, l->Kari_KingakuC);
+    case 7:
+        return MoneyText(false, l->Kasi_KingakuC);
+    default:
+        return MoneyText(true, l->Zandaka);
+    }
+}
+
+bool LedgerModel::negativeBalance(int row) const {
+    if (row == 1)
+        return opening_ < 0;
+    if (row == totalsRow())
+        return net_ < 0;
+    const itiranSet* l = lineAtRow(row);
+    return l && l->Zandaka < 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slips, trash, printing, column sums
+
+bool LedgerModel::rowOpensSlip(int row) const {
+    const itiranSet* l = lineAtRow(row);
+    return l && l->DenNo > 0 && slipCommandsAvailable();
+}
+
+bool LedgerModel::slipOpen(int kind, int slipNo, int date) {
+    if (!RunSlipOpener(ctx_, slipOpener_, kind, slipNo, 0, date))
+        return false;
+    reload();
+    return true;
+}
+
+bool LedgerModel::openSlip(int row, bool asTransfer) {
+    if (!rowOpensSlip(row))
+        return false;
+    const itiranSet& l = *lineAtRow(row);
+    const int kind = asTransfer || l.FurikaeBetu < 1 || l.FurikaeBetu > 3 ? 1 : l.FurikaeBetu;
+    return slipOpen(kind, l.DenNo, l.Hizuke);
+}
+
+bool LedgerModel::openNewSlip() {
+    if (!slipCommandsAvailable())
+        return false;
+    return slipOpen(kSlipTransfer, 0, range().from);
+}
+
+void LedgerModel::beforeTrashWindow() {
+    const DateRange r = range();
+    ctx_.hand.HandOverText = QString::number(r.from) + QLatin1Char(',') + QString::number(r.to);
+}
+
+void LedgerModel::afterTrashWindow() {
+    if (ctx_.hand.HandOverText.isEmpty())
+        return;
+    reload();
+}
+
+bool LedgerModel::printAvailable() const {
+    return storedCount() > 0;
+}
+
+QString LedgerModel::columnSumText(int column) const {
+    if ((column != 6 && column != 7) || totalsRow() < 0)
+        return QString();
+    qint64 sum = 0;
+    for (int row = std::min(first_, last_); row <= std::max(first_, last_); ++row)
+        if (const itiranSet* l = lineAtRow(row))
+            sum = AddMoney(sum, column == 6 ? l->Kari_KingakuC : l->Kasi_KingakuC);
+    return ColumnCaptions().value(column) + QStringLiteral("合計 ") + MoneyText(true, sum);
+}
+
+void PrepareLedgerPrint(AppContext& ctx, const LedgerModel& model) {
+    ctx.hand.ReportFamily = QStringLiteral("元帳");
+    ctx.hand.LedgerPrintLines = model.lines();
+    ctx.hand.LedgerPrintOpening = model.openingBalance();
+    ctx.hand.HandOverText =
+        headerItem(model.scope().text) + QLatin1Char(',') + headerItem(model.accountText());
+    ctx.hand.LedgerPrintTotals =
+        QStringList{MoneyText(true, model.debitTotal()), MoneyText(true, model.creditTotal()),
+                    MoneyText(true, model.netMovement())};
+    ctx.hand.PrintPeriod = model.range();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preferences
+
+void LedgerModel::loadPreferences() {
+    const QString file = ctx_.path(files::Haset);
+    prefs_ = LedgerPreferences();
+    prefs_.topColour = ReadIni(file, kHasetSection, kTopColourKey);
+    prefs_.bottomColour = ReadIni(file, kHasetSection, kBottomColourKey);
+    bool ok = false;
+    const int height = ReadIni(file, kHasetSection, kPanelKey, QStringLiteral("168")).toInt(&ok);
+    prefs_.panelHeight = ok && height >= kMinPanelHeight ? height : kMinPanelHeight;
+    const int size = ReadIni(file, kHasetSection, kFontKey, QStringLiteral("1")).toInt(&ok);
+    prefs_.fontSize = ok && size >= 1 && size <= 3 ? size : 1;
+    prefs_.fontPoints = fontPoints(prefs_.fontSize);
+    const int cells = ReadIni(file, kHasetSection, kCellsKey, QStringLiteral("2")).toInt(&ok);
+    prefs_.cellsPerRow = ok && cells >= 2 && cells <= 4 ? cells : 2;
+}
+
+void LedgerModel::setTopColour(const QString& name) {
+    prefs_.topColour = name;
+    WriteIni(ctx_.path(files::Haset), kHasetSection, kTopColourKey, name);
+}
+
+void LedgerModel::setBottomColour(const QString& name) {
+    prefs_.bottomColour = name;
+    WriteIni(ctx_.path(files::Haset), kHasetSection, kBottomColourKey, name);
+}
+
+void LedgerModel::setFontSize(int size) {
+    if (size < 1 || size > 3)
+        return;
+    prefs_.fontSize = size;
+    prefs_.fontPoints = fontPoints(size);
+    WriteIni(ctx_.path(files::Haset), kHasetSection, kFontKey, QString::number(size));
+}
+
+void LedgerModel::setCellsPerRow(int cells) {
+    if (cells < 2 || cells > 4)
+        return;
+    prefs_.cellsPerRow = cells;
+    WriteIni(ctx_.path(files::Haset), kHasetSection, kCellsKey, QString::number(cells));
+}
+
+bool LedgerModel::setPanelHeight(int height) {
+    if (height < kMinPanelHeight + 1)
+        return false;
+    prefs_.panelHeight = height;
+    WriteIni(ctx_.path(files::Haset), kHasetSection, kPanelKey, QString::number(height));
+    return true;
+}
+
+QVector<int> LedgerModel::columnWidths(int gridWidth) const {
+    const QString widths =
+        LoadGridSizes(ctx_.appDir(), kGridKey, ColumnKeys().join(QLatin1Char(',')));
+    QVector<int> out;
+    if (widths.isEmpty())
+        return out;
+    for (const QString& w : widths.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = w.trimmed().toInt(&ok);
+        int width = ok && v > 0 ? v : kMissingWidth;
+        if (gridWidth > 0 && width > gridWidth - 20)
+            width -= 20;
+        out << width;
+    }
+    return out;
+}
+
+void LedgerModel::saveColumnWidths(const QVector<int>& widths) {
+    QStringList texts;
+    for (int w : widths)
+        texts << QString::number(w);
+    SaveGridSizes(ctx_.appDir(), kGridKey, ColumnKeys().join(QLatin1Char(',')),
+                  texts.join(QLatin1Char(',')));
+}
+
+} // namespace sora

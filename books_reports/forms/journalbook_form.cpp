@@ -1,0 +1,376 @@
+#include "books_reports/forms/journalbook_form.h"
+
+#include "books/core/context.h"
+#include "books/forms/help.h"
+#include "books/forms/messagebox_prompter.h"
+#include "books/forms/periodbar_widget.h"
+#include "books/forms/pictures.h"
+#include "books/forms/windowstate.h"
+#include "books_reports/forms/book_openers.h"
+#include "books_reports/forms/ledger_panels.h"
+#include "printing/forms/printpreview.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sora {
+
+namespace {
+
+constexpr int kHelpTopic = 10060;
+constexpr int kRowHeight = 35;
+constexpr int kKindColumn = 7;
+const QString kWindowName = QStringLiteral("TNikiF");
+const int kDefaultWidths[JournalBookModel::kColumns] = {92, 48, 190, 150, 150, 250, 96, 44};
+
+// Column 7: the slip kind in two short lines, or the tick of a ticked row.
+class KindDelegate : public QStyledItemDelegate {
+public:
+    KindDelegate(TNikiF* form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        const JournalBookRow& r = form_->model().record(index.row() + 1);
+        if (!r.filled)
+            return;
+        p->save();
+        const QRect cell = option.rect;
+        if (r.ticked) {
+            const QRect box(cell.left() + (cell.width() - 18) / 2,
+                            cell.top() + (cell.height() - 18) / 2, 18, 18);
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(QColor(0x1c, 0x6e, 0x2c), 1.5));
+            p->setBrush(QColor(0xe4, 0xf6, 0xe4));
+            p->drawRoundedRect(box, 3, 3);
+            p->setPen(QPen(QColor(0x1c, 0x8e, 0x2c), 3, Qt::SolidLine, Qt::RoundCap));
+            p->drawLine(box.left() + 4, box.top() + 9, box.left() + 8, box.top() + 13);
+            p->drawLine(box.left() + 8, box.top() + 13, box.left() + 14, box.top() + 5);
+        } else {
+            const JournalKindMark mark = KindMarkOf(r.FurikaeBetu);
+            QColor colour = Qt::black;
+            switch (mark.colour) {
+            case JournalKindMark::Colour::GreyText:
+                colour = QColor(0x80, 0x80, 0x80);
+                break;
+            case JournalKindMark::Colour::Blue:
+                colour = QColor(0x00, 0x00, 0xff);
+                break;
+            case JournalKindMark::Colour::Red:
+                colour = QColor(0xe0, 0x00, 0x00);
+                break;
+            case JournalKindMark::Colour::Black:
+                break;
+            }
+            QFont f = p->font();
+            f.setPixelSize(13);
+            p->setFont(f);
+            p->setPen(colour);
+            p->drawText(QRect(cell.left() + 5, cell.top() + 2, cell.width() - 5, 16),
+                        Qt::AlignLeft | Qt::AlignVCenter, mark.first);
+            p->drawText(QRect(cell.left() + 5, cell.top() + 18, cell.width() - 5, 16),
+                        Qt::AlignLeft | Qt::AlignVCenter, mark.second);
+        }
+        p->restore();
+    }
+
+private:
+    TNikiF* form_;
+};
+
+} // namespace
+
+TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      ctx_(ctx), model_(ctx) {
+    setObjectName(kWindowName);
+    model_.setSlipOpener(BooksSlipOpener());
+    resize(1060, 680);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildMenus();
+    root->setMenuBar(menuBar_);
+
+    auto* top = new QWidget(this);
+    auto* line = new QHBoxLayout(top);
+    line->setContentsMargins(8, 6, 8, 4);
+    bar_ = new PeriodBarWidget(ctx_.Seti, 1, top);
+    bar_->setNextVisible(ctx_.Seti.LatestPeriod);
+    line->addWidget(bar_);
+    line->addStretch(1);
+    auto iconButton = [top](const QString& text, const QIcon& icon) {
+        auto* b = new QToolButton(top);
+        b->setText(text);
+        b->setToolTip(text);
+        b->setIcon(icon);
+        b->setIconSize(QSize(22, 22));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(64);
+        return b;
+    };
+    cancelButton_ = iconButton(QStringLiteral("編集キャンセル"), BookIconOf(BookIcon::Cancel));
+    saveButton_ = iconButton(QStringLiteral("保存"), BookIconOf(BookIcon::Save));
+    helpButton_ = iconButton(QStringLiteral("ヘルプを開く"), QIcon(DrawPicture(Picture::Help, 44)));
+    line->addWidget(cancelButton_);
+    line->addWidget(saveButton_);
+    line->addWidget(helpButton_);
+    connect(cancelButton_, &QToolButton::clicked, this, &TNikiF::CancelClick);
+    connect(saveButton_, &QToolButton::clicked, this, &TNikiF::SaveClick);
+    connect(helpButton_, &QToolButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
+    connect(bar_, &PeriodBarWidget::periodChanged, this, [this] { onPeriodChanged(); });
+    root->addWidget(top);
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(QStringLiteral("Grid_"));
+    grid_->setColumnCount(JournalBookModel::kColumns);
+    grid_->setHorizontalHeaderLabels(JournalBookModel::ColumnCaptions());
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid_->verticalHeader()->hide();
+    grid_->setWordWrap(true);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->setItemDelegateForColumn(kKindColumn, new KindDelegate(this, grid_));
+    grid_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #c8d0da; }"));
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row + 1); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const int r = row + 1;
+        runSlipCommand([this, r] { return model_.doubleClick(r); });
+    });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!syncing_ && row >= 0) {
+            model_.setCurrentRow(row + 1);
+            updateCommands();
+        }
+    });
+    connect(grid_, &QWidget::customContextMenuRequested, this, &TNikiF::gridContextMenu);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (syncing_ || !widthsApplied_)
+            return;
+        QVector<int> widths;
+        for (int c = 0; c < JournalBookModel::kColumns; ++c)
+            widths << grid_->columnWidth(c);
+        model_.saveColumnWidths(widths);
+    });
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(4, 0, 4, 4);
+    gridBox->addWidget(grid_);
+    root->addLayout(gridBox, 1);
+
+    try {
+        model_.open();
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+    }
+    WindowState(ctx_.appDir()).restore(this, kWindowName);
+    refresh();
+}
+
+void TNikiF::buildMenus() {
+    menuBar_ = new QMenuBar(this);
+    QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
+    printAction_ = file->addAction(QStringLiteral("印刷(&P)"), this, &TNikiF::PrintClick);
+    file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::close);
+    slipMenu_ = menuBar_->addMenu(QStringLiteral("伝票"));
+    newSlipAction_ = slipMenu_->addAction(QStringLiteral("新規振替伝票"), this, [this] {
+        runSlipCommand([this] { return model_.openNewSlip(); });
+    });
+    viewAction_ = slipMenu_->addAction(QStringLiteral("伝票閲覧     "), this, [this] {
+        const int r = model_.currentRow();
+        runSlipCommand([this, r] { return model_.viewSlip(r); });
+    });
+    copyAction_ = slipMenu_->addAction(QStringLiteral("伝票複写"), this, [this] {
+        const int r = model_.currentRow();
+        runSlipCommand([this, r] { return model_.copySlip(r); });
+    });
+    convertAction_ = slipMenu_->addAction(QStringLiteral("直接入力のデータを振替伝票にする"), this,
+                                          &TNikiF::ConvertClick);
+}
+
+void TNikiF::refresh() {
+    syncing_ = true;
+    setWindowTitle(model_.caption());
+    const PeriodBarModel& p = model_.periodBar();
+    bar_->select(p.kind(), p.month());
+    fillGrid();
+    syncing_ = false;
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(model_.currentRow() - 1, 0);
+    updateCommands();
+}
+
+void TNikiF::fillGrid() {
+    grid_->clearSpans();
+    grid_->setRowCount(0);
+    grid_->setRowCount(model_.rowCount() - 1);
+    for (int r = 1; r < model_.rowCount(); ++r) {
+        grid_->setRowHeight(r - 1, kRowHeight);
+        for (int c = 0; c < JournalBookModel::kColumns; ++c) {
+            auto* item = new QTableWidgetItem(c == kKindColumn ? QString() : model_.cellText(r, c));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setTextAlignment(c == 0   ? Qt::AlignCenter
+                                   : c == 1 ? Qt::AlignCenter
+                                   : c == 6 ? Qt::AlignRight | Qt::AlignVCenter
+                                            : Qt::AlignLeft | Qt::AlignVCenter);
+            grid_->setItem(r - 1, c, item);
+        }
+    }
+    for (const ReportGrid::Span& s : model_.merges())
+        grid_->setSpan(s.row - 1, s.column, s.rowSpan, s.columnSpan);
+}
+
+void TNikiF::updateCommands() {
+    const bool editable = model_.slipMenuVisible();
+    slipMenu_->menuAction()->setVisible(editable);
+    slipMenu_->setEnabled(!model_.inConversion());
+    newSlipAction_->setEnabled(model_.newSlipEnabled());
+    viewAction_->setEnabled(model_.viewEnabled(model_.currentRow()));
+    copyAction_->setEnabled(model_.viewEnabled(model_.currentRow()));
+    convertAction_->setEnabled(model_.conversionCommandEnabled());
+    cancelButton_->setVisible(model_.inConversion());
+    saveButton_->setVisible(model_.saveVisible());
+    printAction_->setEnabled(model_.printEnabled());
+}
+
+void TNikiF::rowClicked(int modelRow) {
+    if (!model_.inConversion())
+        return;
+    if (model_.toggleTick(modelRow))
+        paintTicks();
+    updateCommands();
+}
+
+void TNikiF::paintTicks() {
+    const QBrush ticked(QColor(0xe4, 0xf6, 0xe4));
+    for (int r = 1; r < model_.rowCount(); ++r)
+        for (int c = 0; c < JournalBookModel::kColumns; ++c)
+            if (QTableWidgetItem* item = grid_->item(r - 1, c))
+                item->setBackground(model_.record(r).ticked ? ticked : QBrush());
+    grid_->viewport()->update();
+}
+
+void TNikiF::onPeriodChanged() {
+    const PeriodBarModel& shown = bar_->model();
+    try {
+        if (shown.kind() != model_.periodBar().kind())
+            model_.selectPeriod(shown.kind());
+        else if (shown.month() != model_.periodBar().month())
+            model_.selectMonth(shown.month());
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+    }
+    refresh();
+}
+
+void TNikiF::gridContextMenu(const QPoint& pos) {
+    const int row = grid_->rowAt(pos.y());
+    if (row < 0)
+        return;
+    grid_->setCurrentCell(row, 0);
+    const int r = row + 1;
+    if (!model_.popupOpens(r))
+        return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("新規伝票発行"))->setEnabled(model_.newSlipEnabled());
+    menu.addAction(QStringLiteral("伝票閲覧"), this,
+                   [this, r] { runSlipCommand([this, r] { return model_.viewSlip(r); }); });
+    menu.addAction(QStringLiteral("伝票複写"), this,
+                   [this, r] { runSlipCommand([this, r] { return model_.copySlip(r); }); });
+    menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TNikiF::runSlipCommand(const std::function<bool()>& command) {
+    try {
+        if (command())
+            refresh();
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        refresh();
+    }
+}
+
+void TNikiF::PrintClick() {
+    if (previewOpen_ || !model_.printEnabled())
+        return;
+    previewOpen_ = true;
+    PrepareJournalPrint(ctx_, model_);
+    ShowPrintPreview(this, ctx_);
+    previewOpen_ = false;
+}
+
+void TNikiF::ConvertClick() {
+    model_.startConversion();
+    updateCommands();
+}
+
+void TNikiF::SaveClick() {
+    try {
+        if (model_.saveConversion())
+            refresh();
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        refresh();
+    }
+}
+
+void TNikiF::CancelClick() {
+    if (model_.cancelConversion())
+        paintTicks();
+    updateCommands();
+}
+
+void TNikiF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (widthsApplied_)
+        return;
+    syncing_ = true;
+    const QVector<int> stored = model_.columnWidths(grid_->viewport()->width());
+    for (int c = 0; c < JournalBookModel::kColumns; ++c)
+        grid_->setColumnWidth(c, stored.isEmpty() ? kDefaultWidths[c]
+                                                  : stored.value(c, kDefaultWidths[c]));
+    syncing_ = false;
+    widthsApplied_ = true;
+}
+
+void TNikiF::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+}
+
+void TNikiF::done(int result) {
+    if (!model_.canClose())
+        return;
+    WindowState(ctx_.appDir()).save(this, kWindowName);
+    QDialog::done(result);
+}
+
+void TNikiF::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this, kHelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OpenJournalBook(QWidget* parent, AppContext& ctx) {
+    TNikiF form(ctx, parent);
+    form.exec();
+}
+
+} // namespace sora

@@ -1,0 +1,86 @@
+#pragma once
+// The journal book window "仕訳日記帳": a view over JournalBookModel with the month bar, the grid
+// of the month's journal rows (merged dates and slip numbers, the slip kind drawn in the last
+// column), the slip menu and the conversion of ticked ledger rows into a transfer slip.
+
+#include "books_reports/core/journalbook.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTableWidget;
+class QToolButton;
+
+namespace sora {
+
+class AppContext;
+class PeriodBarWidget;
+
+class TNikiF : public QDialog {
+    Q_OBJECT
+
+public:
+    TNikiF(AppContext& ctx, QWidget* parent = nullptr);
+
+    JournalBookModel& model() { return model_; }
+    QTableWidget* grid() const { return grid_; }
+    PeriodBarWidget* periodBar() const { return bar_; }
+    QMenu* slipMenu() const { return slipMenu_; }
+    QAction* convertAction() const { return convertAction_; }
+    QAction* printAction() const { return printAction_; }
+    QToolButton* saveButton() const { return saveButton_; }
+    QToolButton* cancelButton() const { return cancelButton_; }
+
+    void refresh();
+    // A click on a grid row (model row), as the mouse gives it.
+    void rowClicked(int modelRow);
+
+public Q_SLOTS:
+    void PrintClick();
+    void SaveClick();
+    void CancelClick();
+    void ConvertClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void fillGrid();
+    void paintTicks();
+    void updateCommands();
+    void onPeriodChanged();
+    void gridContextMenu(const QPoint& pos);
+    void runSlipCommand(const std::function<bool()>& command);
+
+    AppContext& ctx_;
+    JournalBookModel model_;
+    bool previewOpen_ = false;
+    bool widthsApplied_ = false;
+    bool syncing_ = false;
+
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* slipMenu_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QAction* newSlipAction_ = nullptr;
+    QAction* viewAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* convertAction_ = nullptr;
+    PeriodBarWidget* bar_ = nullptr;
+    QToolButton* cancelButton_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+};
+
+// Opens the journal book modally.
+void OpenJournalBook(QWidget* parent, AppContext& ctx);
+
+} // namespace sora

@@ -1,0 +1,86 @@
+// The journal book window: merged cells, the slip menu and the conversion of ticked rows.
+
+#include "core/ledger_fixture.h"
+
+#include "books/forms/periodbar_widget.h"
+#include "books_reports/forms/journalbook_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sora;
+
+class JournalBookFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheMonthWithMergedCells();
+    void convertsTickedRowsIntoOneSlip();
+};
+
+void JournalBookFormTest::showsTheMonthWithMergedCells() {
+    soratest::LedgerFixture f;
+    const int dues = f.account("会費収入");
+    f.row(20240404, 1, dues, 1000, 8, 2, 2, QString(), false, 1);
+    f.row(20240404, 1, dues, 2000, 0, 2, 2, QString(), false, 2);
+    f.ledgerRow(20240405, 1, dues, 300);
+    TNikiF form(f.ctx);
+    QCOMPARE(form.windowTitle(), QStringLiteral("仕訳日記帳 今期 2024年04月01日～2024年04月30日"));
+    QTableWidget* g = form.grid();
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(g->horizontalHeaderItem(7)->text(), QStringLiteral("振替"));
+    QCOMPARE(g->rowSpan(0, 0), 2);
+    QCOMPARE(g->rowSpan(0, 1), 2);
+    QCOMPARE(g->item(0, 6)->text(), QStringLiteral("1,000"));
+    QCOMPARE(g->rowHeight(0), 35);
+    QVERIFY(form.slipMenu()->menuAction()->isVisible());
+    QVERIFY(form.convertAction()->isEnabled());
+    QVERIFY(form.cancelButton()->isHidden());
+    QVERIFY(form.saveButton()->isHidden());
+
+    form.periodBar()->monthButton(2)->click();
+    QCOMPARE(g->rowCount(), 1);
+    QVERIFY(!form.convertAction()->isEnabled());
+}
+
+void JournalBookFormTest::convertsTickedRowsIntoOneSlip() {
+    soratest::LedgerFixture f;
+    const int supplies = f.account("消耗品費");
+    f.ledgerRow(20240405, supplies, 1, 300);
+    f.ledgerRow(20240405, supplies, 1, 400);
+    f.ledgerRow(20240406, supplies, 1, 500);
+    TNikiF form(f.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ConvertClick();
+    QVERIFY(!form.cancelButton()->isHidden());
+    QVERIFY(!form.slipMenu()->isEnabled());
+    QTest::mouseClick(form.grid()->viewport(), Qt::LeftButton, {},
+                      form.grid()->visualRect(form.grid()->model()->index(0, 5)).center());
+    form.rowClicked(2);
+    QCOMPARE(form.model().tickCount(), 2);
+    QVERIFY(!form.saveButton()->isHidden());
+    QVERIFY(!form.printAction()->isEnabled());
+    form.rowClicked(3);
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("違う日付は選択できません"));
+
+    // The month stays while ticks wait.
+    form.periodBar()->monthButton(2)->click();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("編集中です月の変更ができません"));
+    QCOMPARE(form.model().range().from, 20240401);
+    QCOMPARE(form.windowTitle(), QStringLiteral("仕訳日記帳 今期 2024年04月01日～2024年04月30日"));
+
+    f.prompter.push(Answer::Yes);
+    form.SaveClick();
+    QCOMPARE(form.grid()->item(1, 1)->text(), QStringLiteral("1"));
+    QCOMPARE(f.count(QStringLiteral("DenNo=1 AND FurikaeBetu=1")), 2);
+    QVERIFY(form.saveButton()->isHidden());
+    QVERIFY(form.cancelButton()->isHidden());
+}
+
+QTEST_MAIN(JournalBookFormTest)
+#include "journalbook_form_test.moc"

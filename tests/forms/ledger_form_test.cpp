@@ -1,0 +1,121 @@
+// The general ledger window: what it shows and how its controls reach the model.
+
+#include "core/ledger_fixture.h"
+
+#include "books/forms/periodbar_widget.h"
+#include "books/forms/treepicker.h"
+#include "books_reports/forms/ledger_form.h"
+#include "books_reports/forms/ledger_panels.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sora;
+
+class LedgerFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsLinesBalancesAndTotals();
+    void simpleEditEntersALedgerRow();
+};
+
+void LedgerFormTest::showsLinesBalancesAndTotals() {
+    soratest::LedgerFixture f;
+    f.opening(1, 1, 1000);
+    f.ledgerRow(20240405, 1, f.account("会費収入"), 500);
+    f.ledgerRow(20240406, f.account("消耗品費"), 1, 2000);
+    f.ledgerRow(20240405, f.account("消耗品費"), 1, 1, 0, QString());
+    f.ctx.books.db().exec("UPDATE SiwakeTable SET DelChk=1 WHERE Kari_KingakuC=1");
+    TMotoTyo_f form(f.ctx);
+    QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年04月01日～2024年04月30日"));
+    QTableWidget* g = form.grid();
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("前期残高"));
+    QCOMPARE(g->columnSpan(0, 0), 8);
+    QCOMPARE(g->item(0, 8)->text(), QStringLiteral("1,000"));
+    QCOMPARE(g->item(2, 8)->text(), QStringLiteral("-500"));
+    QCOMPARE(g->item(2, 8)->foreground().color(), QColor(0xd0, 0x00, 0x00));
+    QCOMPARE(g->rowHeight(1), 35);
+    QCOMPARE(g->horizontalHeaderItem(8)->text(), QStringLiteral("残高金額"));
+    QVERIFY(!form.footer()->isHidden());
+    QCOMPARE(form.footer()->item(0, 5)->text(), QStringLiteral("合計金額"));
+    QCOMPARE(form.footer()->item(0, 8)->text(), QStringLiteral("-1,500"));
+    // Without the simple-edit option there is no bottom panel and no edit menu; the trash
+    // button needs the trash window to be registered.
+    QVERIFY(form.bottomPanel()->isHidden());
+    QVERIFY(!form.editMenu()->menuAction()->isVisible());
+    QVERIFY(form.trashButton()->isHidden());
+    QVERIFY(form.printButton()->isEnabled());
+    QVERIFY(!form.newSlipButton()->isEnabled());
+
+    // A month button of the period bar reloads.
+    form.periodBar()->monthButton(2)->click();
+    QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年05月01日～2024年05月31日"));
+    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("前月残高"));
+    QVERIFY(form.footer()->isHidden());
+    QVERIFY(!form.printButton()->isEnabled());
+}
+
+void LedgerFormTest::simpleEditEntersALedgerRow() {
+    soratest::LedgerFixture f;
+    f.ctx.Seti.SimpleEditMode = true;
+    const int dues = f.account("会費収入");
+    TMotoTyo_f form(f.ctx);
+    QVERIFY(!form.bottomPanel()->isHidden());
+    QTableWidget* g = form.grid();
+    QCOMPARE(g->rowCount(), 2); // carried forward and the input line
+    // A click in the amount column of a line without a date goes to the date.
+    g->setCurrentCell(1, 6);
+    QCOMPARE(g->currentColumn(), 2);
+    Q_EMIT form.calendarPanel()->dayActivated(20240410);
+    QCOMPARE(g->item(1, 2)->text(), QStringLiteral("4/10"));
+    QCOMPARE(g->currentColumn(), 3);
+    g->setCurrentCell(1, 4);
+    QCOMPARE(form.pickers()->currentWidget()->objectName(), QStringLiteral("KamokuTreeView_"));
+    auto* tree = qobject_cast<TreePicker*>(form.pickers()->currentWidget());
+    QVERIFY(tree);
+    Q_EMIT tree->nodeActivated(1000 + dues, QStringLiteral("会費収入"));
+    QCOMPARE(g->item(1, 4)->text(), QStringLiteral("経常収入\n会費収入"));
+    QVERIFY(!g->item(1, 0)->text().isEmpty());
+    QCOMPARE(g->currentColumn(), 5);
+    QCOMPARE(form.pickers()->currentWidget()->objectName(), QStringLiteral("TekiyoGrid_"));
+    QVERIFY(g->item(1, 6)->flags() & Qt::ItemIsEditable);
+    QVERIFY(!(g->item(1, 2)->flags() & Qt::ItemIsEditable));
+
+    form.beginEdit(2, 6);
+    form.cellEdited(2, 6, QStringLiteral("3000"));
+    QCOMPARE(g->rowCount(), 3); // a new input line follows
+    QCOMPARE(form.footer()->item(0, 6)->text(), QStringLiteral("3,000"));
+    QCOMPARE(f.count(QStringLiteral("Kariid=1 AND Kasiid=?1 AND Kari_KingakuC=3000"), {dues}), 1);
+    QCOMPARE(g->currentRow(), 2);
+    QCOMPARE(g->currentColumn(), 2);
+
+    // The edit menu offers the row commands of the current row.
+    g->setCurrentCell(1, 5);
+    Q_EMIT form.editMenu()->aboutToShow();
+    const QList<QAction*> actions = form.editMenu()->actions();
+    auto action = [&](const QString& text) {
+        for (QAction* a : actions)
+            if (a->text() == text)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(action(QStringLiteral("行コピー"))->isEnabled());
+    QVERIFY(action(QStringLiteral("行削除"))->isEnabled());
+    QVERIFY(!action(QStringLiteral("行貼り付け"))->isEnabled());
+    QVERIFY(!action(QStringLiteral("元に戻す"))->isVisible());
+    f.prompter.push(Answer::Yes);
+    action(QStringLiteral("行削除"))->trigger();
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("行を削除してもいいですか\n削除しますと、ゴミ箱に入ります"));
+    QCOMPARE(g->rowCount(), 2);
+}
+
+QTEST_MAIN(LedgerFormTest)
+#include "ledger_form_test.moc"
