@@ -1,6 +1,7 @@
 #include "printing/forms/cli_print.h"
 
 #include "books/core/context.h"
+#include "books_reports/core/cli_books.h"
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
 #include "shell/core/cli_support.h"
@@ -25,8 +26,8 @@ struct ReportEntry {
 const std::vector<ReportEntry>& reports() {
     static const std::vector<ReportEntry> list{
         {QStringLiteral("slip"), {}},
-        {QStringLiteral("ledger"), {}},
-        {QStringLiteral("journal"), {}},
+        {QStringLiteral("ledger"), CliPrepareLedgerPrint},
+        {QStringLiteral("journal"), CliPrepareJournalPrint},
         {QStringLiteral("annual-list"), {}},
         {QStringLiteral("aggregation"), {}},
         {QStringLiteral("by-account"), {}},

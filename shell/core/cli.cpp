@@ -1,6 +1,7 @@
 #include "shell/core/cli.h"
 
 #include "books/core/context.h"
+#include "books_reports/core/cli_books.h"
 #include "books/core/csv.h"
 #include "books/core/textfile.h"
 #include "shell/core/appdir.h"
@@ -24,6 +25,9 @@ const char* kUsage =
     "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"
     "  info                                 show the current period and the size of the books\n"
     "  import FILE.csv                      store slips from a CSV file (all or nothing)\n"
+    "  ledger --account ID [--dept SCOPE] [--month N | --year] [--next] [--csv]\n"
+    "                                       the general ledger of one account\n"
+    "  journal --month N [--next] [--csv]   the journal of one fiscal month\n"
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
@@ -108,6 +112,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
             {QStringLiteral("init"), cmdInit},
             {QStringLiteral("info"), cmdInfo},
             {QStringLiteral("import"), cmdImport},
+            {QStringLiteral("ledger"), CliLedger},
+            {QStringLiteral("journal"), CliJournal},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), it.value());
