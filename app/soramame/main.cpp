@@ -8,6 +8,7 @@
 #include "books/forms/uifont.h"
 #include "shell/core/appdir.h"
 #include "shell/core/startup.h"
+#include "shell/forms/formregistry.h"
 #include "shell/forms/mainmenu_form.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     sora::MessageBoxPrompter prompter;
     sora::AppContext ctx(appDir, &prompter);
     sora::TForm1 window(ctx);
+    sora::RegisterMenuForms(window, ctx);
     prompter.setParent(&window);
     window.show();
     return app.exec();
