@@ -32,10 +32,14 @@ void ReportGrid::setCell(int row, int column, const QString& text) {
 }
 
 void ReportGrid::appendRow(const QStringList& cells) {
-    const int r = rowCount();
-    resize(r + 1, std::max(columns_, int(cells.size())));
-    for (int c = 0; c < cells.size(); ++c)
-        rows_[r][c] = cells[c];
+    // Widening touches every row; appending a row that fits touches only the new one.
+    if (cells.size() > columns_)
+        resize(rowCount(), int(cells.size()));
+    QStringList row = cells;
+    while (row.size() < columns_)
+        row.append(QString());
+    rows_.append(row);
+    underlines_.append(QString());
 }
 
 QStringList ReportGrid::row(int row) const {

@@ -1,0 +1,315 @@
+#include "books_reports/core/report_common.h"
+
+#include "books/core/caches.h"
+#include "books/core/dates.h"
+#include "books/core/money.h"
+#include "books/core/textutil.h"
+#include "shell/core/cli_support.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace sora {
+
+ReportScope ReportScope::FromTreeNode(int image, int kindImage) {
+    if (image >= 1000)
+        return {Level::Department, 0, 0, 0, image - 1000};
+    if (image >= 100)
+        return {Level::SubGroup, 0, 0, image - 100, 0};
+    if (image == 99 || image <= 0)
+        return All();
+    if (image > 10)
+        return {Level::Group, kindImage, image - 10, 0, 0};
+    return OfKind(image);
+}
+
+int ReportScope::carriedKind() const {
+    switch (level) {
+    case Level::All:
+        return 99;
+    case Level::Kind:
+    case Level::Group:
+        return kind;
+    default:
+        return 0;
+    }
+}
+
+QString ReportScopeText(const AppContext& ctx, const ReportScope& scope, const QString& allText) {
+    switch (scope.level) {
+    case ReportScope::Level::Kind:
+        return KindName(ctx, scope.kind);
+    case ReportScope::Level::Group:
+        return SubGroupName(ctx, scope.kind, scope.group);
+    case ReportScope::Level::SubGroup:
+        for (const BumonData_r& d : ctx.cache.departments)
+            if (d.SubNo == scope.subNo)
+                return d.SubName;
+        return QString();
+    case ReportScope::Level::Department:
+        for (const BumonData_r& d : ctx.cache.departments)
+            if (d.Bumonid == scope.bumonid)
+                return d.BumonName;
+        return QString();
+    default:
+        return allText;
+    }
+}
+
+ReportScope ParseReportScope(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    auto number = [&](int i) {
+        bool ok = false;
+        const int v = parts.value(i).toInt(&ok);
+        if (!ok || v < 0)
+            throw CliUsageError(QStringLiteral("bad department scope: %1").arg(text));
+        return v;
+    };
+    const QString head = parts.value(0).toLower();
+    if (head == QLatin1String("all") && parts.size() == 1)
+        return ReportScope::All();
+    if (head == QLatin1String("kind") && parts.size() == 2)
+        return ReportScope::OfKind(number(1));
+    if (head == QLatin1String("group") && parts.size() == 3)
+        return {ReportScope::Level::Group, number(1), number(2), 0, 0};
+    if (head == QLatin1String("sub") && parts.size() == 2)
+        return {ReportScope::Level::SubGroup, 0, 0, number(1), 0};
+    if (head == QLatin1String("dept") && parts.size() == 2)
+        return {ReportScope::Level::Department, 0, 0, 0, number(1)};
+    throw CliUsageError(
+        QStringLiteral("bad department scope: %1 (all, kind:K, group:K:G, sub:N, dept:ID)")
+            .arg(text));
+}
+
+QString ReportScopeKey(const ReportScope& scope) {
+    switch (scope.level) {
+    case ReportScope::Level::Kind:
+        return QStringLiteral("kind:%1").arg(scope.kind);
+    case ReportScope::Level::Group:
+        return QStringLiteral("group:%1:%2").arg(scope.kind).arg(scope.group);
+    case ReportScope::Level::SubGroup:
+        return QStringLiteral("sub:%1").arg(scope.subNo);
+    case ReportScope::Level::Department:
+        return QStringLiteral("dept:%1").arg(scope.bumonid);
+    default:
+        return QStringLiteral("all");
+    }
+}
+
+DeptFilter ScopeDepartments(const AppContext& ctx, const ReportScope& scope) {
+    DeptFilter f;
+    if (scope.level == ReportScope::Level::All)
+        return f;
+    f.all = false;
+    if (scope.level == ReportScope::Level::Department) {
+        f.ids << scope.bumonid;
+        return f;
+    }
+    for (const BumonData_r& d : ctx.cache.departments) {
+        bool keep = false;
+        switch (scope.level) {
+        case ReportScope::Level::Kind:
+            keep = d.BumonBetu == scope.kind;
+            break;
+        case ReportScope::Level::Group:
+            keep = d.BumonBetu == scope.kind && d.BumonSyukeySyu == scope.group;
+            break;
+        case ReportScope::Level::SubGroup:
+            keep = d.SubNo == scope.subNo;
+            break;
+        default:
+            break;
+        }
+        if (keep && !f.ids.contains(d.Bumonid))
+            f.ids << d.Bumonid;
+    }
+    // A row without a department counts as kind 1, aggregation group 0 and group 0.
+    switch (scope.level) {
+    case ReportScope::Level::Kind:
+        f.withoutDepartment = scope.kind == 1;
+        break;
+    case ReportScope::Level::Group:
+        f.withoutDepartment = scope.kind == 1 && scope.group == 0;
+        break;
+    case ReportScope::Level::SubGroup:
+        f.withoutDepartment = scope.subNo == 0;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+void AppendDeptCondition(const DeptFilter& filter, QString& where, QVariantList& params) {
+    if (filter.all)
+        return;
+    QStringList parts;
+    if (!filter.ids.isEmpty()) {
+        QStringList marks;
+        for (int id : filter.ids) {
+            params << id;
+            marks << QStringLiteral("?%1").arg(params.size());
+        }
+        parts << QStringLiteral("s.Bumonid IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    if (filter.withoutDepartment)
+        parts << QStringLiteral("s.Bumonid IS NULL OR s.Bumonid=0");
+    if (parts.isEmpty())
+        parts << QStringLiteral("0");
+    where += QStringLiteral(" AND (%1)").arg(parts.join(QStringLiteral(" OR ")));
+}
+
+QVector<Row> QueryMoney(AppContext& ctx, const QString& sql, const QVariantList& params) {
+    try {
+        return ctx.books.db().query(sql, params);
+    } catch (const MoneyOverflow&) {
+        throw;
+    } catch (const DbError& e) {
+        if (e.message().contains(QStringLiteral("integer overflow"), Qt::CaseInsensitive))
+            throw MoneyOverflow();
+        throw;
+    }
+}
+
+QVector<int> AccountsOf(const AppContext& ctx, const QVector<int>& categories, int below) {
+    QVector<int> ids;
+    for (const Kamokudata_Type& a : ctx.cache.accounts) {
+        const bool keep = categories.isEmpty() ? (below <= 0 || a.KamokuBun < below)
+                                               : categories.contains(a.KamokuBun);
+        if (keep && !ids.contains(a.Kamokuid))
+            ids << a.Kamokuid;
+    }
+    return ids;
+}
+
+QVector<SideSum> SideSums(AppContext& ctx, Side side, int from, int to, const DeptFilter& depts,
+                          const QVector<int>& accounts, int grouping, bool ownAmount) {
+    QVector<SideSum> sums;
+    if (accounts.isEmpty())
+        return sums;
+    const bool debit = side == Side::Debit;
+    const QString id = debit ? QStringLiteral("s.Kariid") : QStringLiteral("s.Kasiid");
+    const QString amount = (debit || !ownAmount) ? QStringLiteral("s.Kari_KingakuC")
+                                                 : QStringLiteral("s.Kasi_KingakuC");
+    QVariantList params;
+    QStringList marks;
+    for (int a : accounts) {
+        params << a;
+        marks << QStringLiteral("?%1").arg(params.size());
+    }
+    params << from << to;
+    QString where = QStringLiteral("%1 IN (%2) AND s.Hizuke>=?%3 AND s.Hizuke<=?%4 AND "
+                                   "s.DelChk=0 AND s.PASSWORDCHK=0")
+                        .arg(id, marks.join(QLatin1Char(',')))
+                        .arg(params.size() - 1)
+                        .arg(params.size());
+    AppendDeptCondition(depts, where, params);
+    const bool byDate = grouping & kSumByDate;
+    const bool byDept = grouping & kSumByDepartment;
+    const QString dateCol = byDate ? QStringLiteral("s.Hizuke") : QStringLiteral("0");
+    const QString deptCol = byDept ? QStringLiteral("COALESCE(s.Bumonid,0)") : QStringLiteral("0");
+    QStringList group{id};
+    if (byDate)
+        group << QStringLiteral("s.Hizuke");
+    if (byDept)
+        group << QStringLiteral("COALESCE(s.Bumonid,0)");
+    const QString sql =
+        QStringLiteral("SELECT %1, %2, %3, SUM(%4) FROM SiwakeTable AS s WHERE %5 "
+                       "GROUP BY %6")
+            .arg(id, dateCol, deptCol, amount, where, group.join(QStringLiteral(", ")));
+    QHash<int, int> categoryOf;
+    for (const Kamokudata_Type& a : ctx.cache.accounts)
+        if (!categoryOf.contains(a.Kamokuid))
+            categoryOf.insert(a.Kamokuid, a.KamokuBun);
+    for (const Row& r : QueryMoney(ctx, sql, params)) {
+        SideSum s;
+        s.account = r.values.at(0).toInt();
+        s.date = r.values.at(1).toInt();
+        s.department = r.values.at(2).toInt();
+        s.category = categoryOf.value(s.account);
+        s.amount = r.values.at(3).toLongLong();
+        sums.push_back(s);
+    }
+    return sums;
+}
+
+QString LongDate(int d) {
+    return DateText(d, QStringLiteral("年月日"));
+}
+
+QString RangeText(const DateRange& range) {
+    return LongDate(range.from) + QStringLiteral("～") + LongDate(range.to);
+}
+
+QString PeriodKindWord(PeriodKind kind) {
+    switch (kind) {
+    case PeriodKind::Next:
+        return QStringLiteral("来期 ");
+    case PeriodKind::Year:
+        return QStringLiteral("年間 ");
+    default:
+        return QStringLiteral("今期 ");
+    }
+}
+
+QString Yen(qint64 amount, bool showZero) {
+    return MoneyText(showZero, amount);
+}
+
+QString PlainAmount(const QString& cell) {
+    static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(,\\d{3})+$"));
+    if (amount.match(cell).hasMatch())
+        return QString(cell).remove(QLatin1Char(','));
+    return cell;
+}
+
+namespace {
+
+QString oneLine(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return t;
+}
+
+} // namespace
+
+QStringList GridCsvLines(const ReportGrid& grid) {
+    QStringList lines;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList fields;
+        for (const QString& c : grid.row(r))
+            fields << CsvField(PlainAmount(oneLine(c)));
+        lines << fields.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+void AppendRows(ReportGrid& grid, const QVector<QStringList>& rows) {
+    int columns = grid.columnCount();
+    for (const QStringList& r : rows)
+        columns = std::max(columns, int(r.size()));
+    const int first = grid.rowCount();
+    grid.resize(first + int(rows.size()), columns);
+    for (int i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < rows.at(i).size(); ++c)
+            grid.setCell(first + i, c, rows.at(i).at(c));
+}
+
+QStringList GridTextLines(const ReportGrid& grid) {
+    QStringList lines;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (const QString& c : grid.row(r))
+            cells << oneLine(c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines;
+}
+
+} // namespace sora
