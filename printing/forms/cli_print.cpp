@@ -2,9 +2,11 @@
 
 #include "books/core/context.h"
 #include "books_reports/core/cli_books.h"
+#include "books_reports/core/cli_reports.h"
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
 #include "shell/core/cli_support.h"
+#include "slips/core/slipprint.h"
 
 #include <functional>
 #include <utility>
@@ -23,17 +25,33 @@ struct ReportEntry {
     Preparer prepare; // empty: the report's screen has not landed yet
 };
 
+Preparer statement(const QString& name) {
+    return [name](AppContext& ctx, const QStringList& args) {
+        return CliPrepareReportPrint(ctx, name, args);
+    };
+}
+
+bool prepareSlip(AppContext& ctx, const QStringList& args) {
+    const CliOptions opt(args, {QStringLiteral("--slip")}, {});
+    if (!opt.has(QStringLiteral("--slip")))
+        throw CliUsageError(QStringLiteral("print slip needs --slip N"));
+    const int no = static_cast<int>(opt.number(QStringLiteral("--slip"), 0, 1, 2147483647));
+    if (!PrepareSlipPrint(ctx, no))
+        throw CliUsageError(QStringLiteral("print slip: no slip %1").arg(no));
+    return true;
+}
+
 const std::vector<ReportEntry>& reports() {
     static const std::vector<ReportEntry> list{
-        {QStringLiteral("slip"), {}},
+        {QStringLiteral("slip"), prepareSlip},
         {QStringLiteral("ledger"), CliPrepareLedgerPrint},
         {QStringLiteral("journal"), CliPrepareJournalPrint},
-        {QStringLiteral("annual-list"), {}},
-        {QStringLiteral("aggregation"), {}},
-        {QStringLiteral("by-account"), {}},
-        {QStringLiteral("trial-balance"), {}},
-        {QStringLiteral("monthly-bs"), {}},
-        {QStringLiteral("monthly-is"), {}},
+        {QStringLiteral("annual-list"), statement(QStringLiteral("annual-list"))},
+        {QStringLiteral("aggregation"), statement(QStringLiteral("aggregation"))},
+        {QStringLiteral("by-account"), statement(QStringLiteral("by-account"))},
+        {QStringLiteral("trial-balance"), statement(QStringLiteral("trial-balance"))},
+        {QStringLiteral("monthly-bs"), statement(QStringLiteral("monthly-bs"))},
+        {QStringLiteral("monthly-is"), statement(QStringLiteral("monthly-is"))},
     };
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "books/core/context.h"
 #include "books_reports/core/cli_books.h"
+#include "books_reports/core/cli_reports.h"
 #include "books/core/csv.h"
 #include "books/core/textfile.h"
 #include "shell/core/appdir.h"
@@ -28,6 +29,10 @@ const char* kUsage =
     "  ledger --account ID [--dept SCOPE] [--month N | --year] [--next] [--csv]\n"
     "                                       the general ledger of one account\n"
     "  journal --month N [--next] [--csv]   the journal of one fiscal month\n"
+    "  report NAME [--month N | --year] [--next] [--kind K] [--dept SCOPE] [--category C]\n"
+    "         [--current-month] [--summary] [--list 0|1|2|business] [--csv]\n"
+    "                                       trial-balance, monthly-bs, monthly-is, by-account,\n"
+    "                                       aggregation\n"
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
@@ -114,6 +119,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
             {QStringLiteral("import"), cmdImport},
             {QStringLiteral("ledger"), CliLedger},
             {QStringLiteral("journal"), CliJournal},
+            {QStringLiteral("report"), CliReport},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), it.value());

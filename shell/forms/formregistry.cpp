@@ -1,9 +1,15 @@
 #include "shell/forms/formregistry.h"
 
 #include "books/core/context.h"
+#include "books_reports/forms/aggregation_form.h"
+#include "books_reports/forms/aggregation_menu_form.h"
+#include "books_reports/forms/book_openers.h"
 #include "books_reports/forms/journalbook_form.h"
 #include "books_reports/forms/ledger_form.h"
+#include "books_reports/forms/monthly_view_form.h"
+#include "books_reports/forms/report_links.h"
 #include "shell/forms/mainmenu_form.h"
+#include "slips/forms/slipform.h"
 
 namespace sora {
 
@@ -12,6 +18,25 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     AppContext* c = &ctx;
     window.setOpener(MenuAction::Ledger, [w, c] { OpenLedger(w, *c); });
     window.setOpener(MenuAction::JournalBook, [w, c] { OpenJournalBook(w, *c); });
+    window.setOpener(MenuAction::Aggregation, [w, c] { OpenAggregationMenu(w, *c); });
+    window.setOpener(MenuAction::AggregationList, [w, c] { OpenAggregationList(w, *c); });
+    window.setOpener(MenuAction::ByAccount, [w, c] { OpenFiguresByAccount(w, *c); });
+    // The menu has set the slip kind and a new slip in the hand-over values.
+    for (MenuAction slip : {MenuAction::TransferSlip, MenuAction::ReceiptSlip,
+                            MenuAction::PaymentSlip})
+        window.setOpener(slip, [w, c] { OpenSlipForm(w, *c); });
+
+    // The books open slips and the ledger-row trash through these.
+    SetBooksSlipOpener([w](AppContext& ctx) { return OpenSlipForm(w, ctx); });
+    SetLedgerTrashOpener([](QWidget* parent, AppContext& ctx) { OpenRowTrash(parent, ctx); });
+
+    // The aggregation forms open the journal book, the ledger and slips; the settlement view
+    // comes later, so its button stays disabled.
+    ReportLinks links;
+    links.journalBook = [](QWidget* parent, AppContext& ctx) { OpenJournalBook(parent, ctx); };
+    links.ledger = [](QWidget* parent, AppContext& ctx) { OpenLedger(parent, ctx); };
+    links.slip = [](QWidget* parent, AppContext& ctx) { return OpenSlipForm(parent, ctx); };
+    SetReportLinks(links);
 }
 
 } // namespace sora
