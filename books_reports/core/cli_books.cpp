@@ -120,9 +120,12 @@ DeptScope parseScope(const AppContext& ctx, const QString& text) {
         return s;
     }
     if (kind == QLatin1String("group")) {
-        const int dot = value.indexOf(QLatin1Char('.'));
+        // "group:K:G" as the report command writes it; "group:K.G" is read too.
+        int dot = value.indexOf(QLatin1Char(':'));
         if (dot < 0)
-            throw CliUsageError(QStringLiteral("--dept group:N.G needs a kind and a group"));
+            dot = value.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            throw CliUsageError(QStringLiteral("--dept group:K:G needs a kind and a group"));
         s.type = DeptScope::Type::Group;
         s.kind = number(value.left(dot));
         s.group = number(value.mid(dot + 1));

@@ -9,7 +9,7 @@
 // --dept     the department scope of the ledger (default: all):
 //              all          every department
 //              kind:N       department kind N (rows without a department count as kind 1)
-//              group:N.G    aggregation group G of department kind N
+//              group:N:G    aggregation group G of department kind N (group:N.G too)
 //              sub:N        department group N (SubNo)
 //              dept:ID      the single department with that number (Bumonid)
 // --month N  fiscal month N of the current period (1 … 12), or of the three months after it
