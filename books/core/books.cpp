@@ -11,9 +11,8 @@ namespace {
 const QString kMainFile = QStringLiteral("Books.db");
 
 const QStringList& bookTables() {
-    static const QStringList t{tables::KamokuBun, tables::Kamoku, tables::Siwake,
-                               tables::BumonBetu, tables::SubName, tables::Bumon,
-                               tables::Kessan, tables::Tekiyo};
+    static const QStringList t{tables::KamokuBun, tables::Kamoku, tables::Siwake, tables::BumonBetu,
+                               tables::SubName,   tables::Bumon,  tables::Kessan, tables::Tekiyo};
     return t;
 }
 } // namespace
@@ -28,7 +27,9 @@ void Books::startSession(const QString& datasetDir, const QString& dicDir) {
             openTableFile(t);
 }
 
-void Books::endSession() { db_.close(); }
+void Books::endSession() {
+    db_.close();
+}
 
 void Books::ensureActive() {
     if (!db_.isOpen() && !datasetDir_.isEmpty())
@@ -57,7 +58,9 @@ Database& Books::db() {
     return db_;
 }
 
-void Books::ExecSql(const QString& sql, const QVariantList& params) { db().exec(sql, params); }
+void Books::ExecSql(const QString& sql, const QVariantList& params) {
+    db().exec(sql, params);
+}
 
 void Books::ExecDicSql(const QString& sql, const QVariantList& params) {
     if (!db().isAttached(tables::Tekiyo))
@@ -100,9 +103,9 @@ qint64 Books::MaxColumnValue(const QString& table, const QString& column) {
 }
 
 void Books::RepairJournalCategories() {
-    const qint64 broken = QueryCount(QStringLiteral(
-        "SELECT 1 FROM SiwakeTable WHERE (PASSWORDCHK=0 AND Kariid>0 AND Kasiid>0) "
-        "AND ((KariBun=0) OR (KasiBun=0))"));
+    const qint64 broken = QueryCount(
+        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE (PASSWORDCHK=0 AND Kariid>0 AND Kasiid>0) "
+                       "AND ((KariBun=0) OR (KasiBun=0))"));
     if (broken <= 0)
         return;
     Transaction tx(db_);

@@ -14,9 +14,13 @@ AppContext::AppContext(const QString& appDir, Prompter* prompter) : prompter_(pr
         prompter_ = &fallback_;
 }
 
-void AppContext::setPrompter(Prompter* p) { prompter_ = p ? p : &fallback_; }
+void AppContext::setPrompter(Prompter* p) {
+    prompter_ = p ? p : &fallback_;
+}
 
-QString AppContext::path(const QString& name) const { return FindPath(appDir_, name); }
+QString AppContext::path(const QString& name) const {
+    return FindPath(appDir_, name);
+}
 
 QString AppContext::datasetDir() const {
     const QString dat = path(files::DatFolder);
@@ -25,7 +29,9 @@ QString AppContext::datasetDir() const {
     return FindPath(dat, Seti.DataSetName);
 }
 
-QString AppContext::dicDir() const { return path(files::DicFolder); }
+QString AppContext::dicDir() const {
+    return path(files::DicFolder);
+}
 
 bool IsSafeDataSetName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

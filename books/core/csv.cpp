@@ -19,7 +19,9 @@ QString CsvItem(const QString& list, int n) {
     return end < 0 ? list.mid(start) : list.mid(start, end - start);
 }
 
-int CsvCount(const QString& list) { return static_cast<int>(list.count(QLatin1Char(','))) + 1; }
+int CsvCount(const QString& list) {
+    return static_cast<int>(list.count(QLatin1Char(','))) + 1;
+}
 
 int CsvIndexOf(const QString& word, const QString& list) {
     const int n = CsvCount(list);

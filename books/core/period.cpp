@@ -28,7 +28,8 @@ PeriodBarModel::PeriodBarModel(const Seti_r& seti, int mode)
     : seti_(seti), mode_(mode), nextVisible_(seti.DataEditable) {}
 
 QStringList PeriodBarModel::periodCaptions() const {
-    const QStringList all{QStringLiteral("≪今期"), QStringLiteral("来期≫"), QStringLiteral("【年間】")};
+    const QStringList all{QStringLiteral("≪今期"), QStringLiteral("来期≫"),
+                          QStringLiteral("【年間】")};
     if (mode_ == 0)
         return all;
     if (mode_ == 1)

@@ -37,8 +37,8 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     if (!db_)
         throw DbError(QStringLiteral("database not open"));
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
         const QString msg = lastError(db_);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -98,14 +98,15 @@ Statement& Statement::bind(int index, const QVariant& value) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt_, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt_, index, b.constData(),
+                                     static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt_, index, t.constData(), static_cast<sqlite3_uint64>(t.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt_, index, t.constData(),
+                                     static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -135,13 +136,17 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int col) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, col));
 }
 
-bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Statement::isNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
 
 QVariant Statement::value(int col) const {
     switch (sqlite3_column_type(stmt_, col)) {
@@ -150,8 +155,9 @@ QVariant Statement::value(int col) const {
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt_, col));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
-                                          sqlite3_column_bytes(stmt_, col)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
+                              sqlite3_column_bytes(stmt_, col)));
     case SQLITE_BLOB: {
         const void* p = sqlite3_column_blob(stmt_, col);
         return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)));
@@ -206,7 +212,9 @@ bool Row::has(const QString& name) const {
 
 // ---------------------------------------------------------------- Database
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& mainFile) {
     close();
@@ -254,7 +262,9 @@ void Database::exec(const QString& sql, const QVariantList& params) {
     }
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(db_, sql); }
+Statement Database::prepare(const QString& sql) {
+    return Statement(db_, sql);
+}
 
 QVector<Row> Database::query(const QString& sql, const QVariantList& params) {
     Statement st(db_, sql);
@@ -292,9 +302,13 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, const 
     return st.value(0);
 }
 
-qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+qint64 Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
 
 QString Database::schemaOf(const QString& table) {
     // temp first, then main, then the attached files: the order SQLite resolves plain names in.
@@ -309,7 +323,8 @@ QString Database::schemaOf(const QString& table) {
     }
     for (const QString& schema : schemas) {
         Statement st(db_, QStringLiteral("SELECT 1 FROM ") + QuoteId(schema) +
-                              QStringLiteral(".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+                              QStringLiteral(
+                                  ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
         st.bind(1, table);
         if (st.step())
             return schema;
@@ -317,7 +332,9 @@ QString Database::schemaOf(const QString& table) {
     return QString();
 }
 
-bool Database::hasTable(const QString& table) { return !schemaOf(table).isEmpty(); }
+bool Database::hasTable(const QString& table) {
+    return !schemaOf(table).isEmpty();
+}
 
 QStringList Database::columns(const QString& table) {
     const QString schema = schemaOf(table);
@@ -339,13 +356,19 @@ bool Database::hasColumn(const QString& table, const QString& column) {
     return false;
 }
 
-void Database::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
-void Database::commit() { exec(QStringLiteral("COMMIT")); }
+void Database::begin() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+void Database::commit() {
+    exec(QStringLiteral("COMMIT"));
+}
 void Database::rollback() {
     if (inTransaction())
         exec(QStringLiteral("ROLLBACK"));
 }
-bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool Database::inTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
 
 // ---------------------------------------------------------------- Transaction
 

@@ -48,7 +48,9 @@ public:
     bool isNull(int col) const;
     QVariant value(int col) const;
     qint64 int64(int col, qint64 nullValue = 0) const;
-    int intValue(int col, int nullValue = 0) const { return static_cast<int>(int64(col, nullValue)); }
+    int intValue(int col, int nullValue = 0) const {
+        return static_cast<int>(int64(col, nullValue));
+    }
     bool boolValue(int col, bool nullValue = false) const;
     QString text(int col, const QString& nullValue = QString()) const;
     int columnIndex(const QString& name) const; // -1 when absent (case ignored)

@@ -31,7 +31,8 @@ QString findOne(const QString& folder, const QString& part) {
 
 QString FindPath(const QString& folder, const QString& name) {
     QString current = folder;
-    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))
+    const QStringList parts = QString(name)
+                                  .replace(QLatin1Char('\\'), QLatin1Char('/'))
                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         current = findOne(current, part);
@@ -58,8 +59,7 @@ QByteArray EncodeCp932(const QString& text, const QString& fileName) {
         throw FileError(QStringLiteral("Shift-JIS の変換が使えません: %1").arg(fileName));
     QByteArray bytes = enc.encode(text);
     if (enc.hasError())
-        throw FileError(
-            QStringLiteral("%1 に Shift-JIS で書けない文字があります").arg(fileName));
+        throw FileError(QStringLiteral("%1 に Shift-JIS で書けない文字があります").arg(fileName));
     return bytes;
 }
 

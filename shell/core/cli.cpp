@@ -1,10 +1,10 @@
 #include "shell/core/cli.h"
 
 #include "books/core/context.h"
-#include "books_reports/core/cli_books.h"
-#include "books_reports/core/cli_reports.h"
 #include "books/core/csv.h"
 #include "books/core/textfile.h"
+#include "books_reports/core/cli_books.h"
+#include "books_reports/core/cli_reports.h"
 #include "shell/core/appdir.h"
 #include "shell/core/cli_init.h"
 #include "shell/core/cli_support.h"
@@ -39,10 +39,10 @@ int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
     CliOpenBooks(ctx);
     Database& db = ctx.books.db();
-    const qint64 live = db.count(
-        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"));
-    const qint64 trash = db.count(
-        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"));
+    const qint64 live =
+        db.count(QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"));
+    const qint64 trash =
+        db.count(QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"));
     out << "version: " << ctx.Seti.DataVersion << "\n";
     out << "period: " << ctx.Seti.CurrentPeriod << "\n";
     out << "dataset: " << ctx.Seti.DataSetName << "\n";
@@ -58,9 +58,9 @@ int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
 
 int cmdInit(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args,
-                {QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--year"),
-                 QStringLiteral("--name"), QStringLiteral("--org1"), QStringLiteral("--org2")},
-                {QStringLiteral("--simple")});
+                   {QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--year"),
+                    QStringLiteral("--name"), QStringLiteral("--org1"), QStringLiteral("--org2")},
+                   {QStringLiteral("--simple")});
     if (!opt.has(QStringLiteral("--start")))
         throw CliUsageError(QStringLiteral("init needs --start YYYYMMDD"));
     InitRequest req;
@@ -85,7 +85,8 @@ int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOpenBooks(ctx);
     const ImportResult r = ImportSlipsCsv(ctx, args.first());
     if (!r.ok)
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
     out << "imported " << r.slips << " slip(s), " << r.rows << " row(s)";
     if (r.slips > 0)
         out << ", slips " << r.firstSlip << "-" << r.lastSlip;
@@ -95,8 +96,8 @@ int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
 
 } // namespace
 
-int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
-           const QString& programDir, const QMap<QString, CliCommand>& extra) {
+int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const QString& programDir,
+           const QMap<QString, CliCommand>& extra) {
     QStringList args = argsIn;
     try {
         QStringList homeArgs;
@@ -114,12 +115,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err,
         }
         const QString command = args.takeFirst();
         QMap<QString, CliCommand> commands{
-            {QStringLiteral("init"), cmdInit},
-            {QStringLiteral("info"), cmdInfo},
-            {QStringLiteral("import"), cmdImport},
-            {QStringLiteral("ledger"), CliLedger},
-            {QStringLiteral("journal"), CliJournal},
-            {QStringLiteral("report"), CliReport},
+            {QStringLiteral("init"), cmdInit},       {QStringLiteral("info"), cmdInfo},
+            {QStringLiteral("import"), cmdImport},   {QStringLiteral("ledger"), CliLedger},
+            {QStringLiteral("journal"), CliJournal}, {QStringLiteral("report"), CliReport},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), it.value());

@@ -36,8 +36,7 @@ qint64 CliOptions::number(const QString& key, qint64 def) const {
 qint64 CliOptions::number(const QString& key, qint64 def, qint64 lo, qint64 hi) const {
     const qint64 v = number(key, def);
     if (has(key) && (v < lo || v > hi))
-        throw CliUsageError(
-            QStringLiteral("%1: must be from %2 to %3").arg(key).arg(lo).arg(hi));
+        throw CliUsageError(QStringLiteral("%1: must be from %2 to %3").arg(key).arg(lo).arg(hi));
     return v;
 }
 

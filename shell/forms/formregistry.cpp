@@ -22,8 +22,8 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::AggregationList, [w, c] { OpenAggregationList(w, *c); });
     window.setOpener(MenuAction::ByAccount, [w, c] { OpenFiguresByAccount(w, *c); });
     // The menu has set the slip kind and a new slip in the hand-over values.
-    for (MenuAction slip : {MenuAction::TransferSlip, MenuAction::ReceiptSlip,
-                            MenuAction::PaymentSlip})
+    for (MenuAction slip :
+         {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
         window.setOpener(slip, [w, c] { OpenSlipForm(w, *c); });
 
     // The books open slips and the ledger-row trash through these.

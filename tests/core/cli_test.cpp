@@ -35,7 +35,7 @@ TEST(Cli, InitThenInfoReportsTheNewBooks) {
     const CliRun info = run(home.path(), {"info"});
     ASSERT_EQ(info.rc, 0) << info.err.toStdString();
     const QStringList lines = info.out.split('\n', Qt::SkipEmptyParts);
-    const QStringList expected{"version: 2082", "period: 1",     "dataset: 2024",
+    const QStringList expected{"version: 2082",   "period: 1",     "dataset: 2024",
                                "start: 20240401", "end: 20250331", "year: 6"};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines.value(i), expected.at(i));
