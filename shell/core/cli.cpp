@@ -1,5 +1,6 @@
 #include "shell/core/cli.h"
 
+#include "books/core/cli_data.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
 #include "books/core/textfile.h"
@@ -33,7 +34,10 @@ const char* kUsage =
     "         [--current-month] [--summary] [--list 0|1|2|business] [--csv]\n"
     "                                       trial-balance, monthly-bs, monthly-is, by-account,\n"
     "                                       aggregation\n"
-    "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n";
+    "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
+    "  generate --rows N [--seed S] [--kinds K]\n"
+    "                                       fill the books with a realistic generated year\n"
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -115,9 +119,10 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
         }
         const QString command = args.takeFirst();
         QMap<QString, CliCommand> commands{
-            {QStringLiteral("init"), cmdInit},       {QStringLiteral("info"), cmdInfo},
-            {QStringLiteral("import"), cmdImport},   {QStringLiteral("ledger"), CliLedger},
-            {QStringLiteral("journal"), CliJournal}, {QStringLiteral("report"), CliReport},
+            {QStringLiteral("init"), cmdInit},         {QStringLiteral("info"), cmdInfo},
+            {QStringLiteral("import"), cmdImport},     {QStringLiteral("ledger"), CliLedger},
+            {QStringLiteral("journal"), CliJournal},   {QStringLiteral("report"), CliReport},
+            {QStringLiteral("generate"), CliGenerate}, {QStringLiteral("export"), CliExport},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), it.value());
