@@ -25,12 +25,8 @@ int CliGenerate(AppContext& ctx, const QStringList& args, QTextStream& out) {
     const int kinds = kindsWanted > 0 ? int(kindsWanted) : std::max(1, int(ctx.cache.kinds.size()));
     QElapsedTimer timer;
     timer.start();
-    GenerateResult r;
-    try {
-        r = GenerateBooks(ctx, rows, quint64(seed), kinds);
-    } catch (const GenerateError& e) {
-        throw CliUsageError(e.msg);
-    }
+    // A refusal (books that already hold figures) ends the command with status 1.
+    const GenerateResult r = GenerateBooks(ctx, rows, quint64(seed), kinds);
     const qint64 ms = std::max<qint64>(1, timer.elapsed());
     out << "generated " << r.rows << " row(s): " << r.slips << " slip(s) (transfer "
         << r.slipsOfKind[1] << ", receipt " << r.slipsOfKind[2] << ", payment " << r.slipsOfKind[3]

@@ -33,7 +33,6 @@ public:
         for (int i = 0; i < items.size(); ++i)
             add(items.at(i), 2520 / static_cast<quint64>(i + 1) + 1);
     }
-    bool isEmpty() const { return items_.isEmpty(); }
     const T& pick(SplitMix64& rng) const {
         const quint64 r = rng.below(total_);
         const auto it = std::upper_bound(bounds_.begin(), bounds_.end(), r);
@@ -55,7 +54,6 @@ struct KindDepartments {
     Weighted<DeptRef> business; // "事業収入・事業費"
     Weighted<DeptRef> admin;    // "管理費"
     Weighted<DeptRef> other;    // membership fees, donations, grants, other income
-    Weighted<DeptRef> any;
 };
 
 QVector<AccountRef> accountsOf(const AppContext& ctx, std::initializer_list<int> categories,
@@ -257,7 +255,6 @@ void Generator::choosePools() {
         k.business.addRanked(business.isEmpty() ? all : business);
         k.admin.addRanked(admin.isEmpty() ? all : admin);
         k.other.addRanked(other.isEmpty() ? all : other);
-        k.any.addRanked(all);
         kindPick_.add(static_cast<int>(kindDepts_.size()),
                       static_cast<quint64>(8 >> std::min(rank, 3)));
         kindDepts_.push_back(std::move(k));

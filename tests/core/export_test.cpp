@@ -260,7 +260,9 @@ TEST(ExportCli, GenerateAndExportCommands) {
     EXPECT_TRUE(readUtf8(journal).contains(QStringLiteral("期首残高")));
     EXPECT_TRUE(readUtf8(csv).contains(QStringLiteral("slip,date,kind,dept,debit,credit")));
 
-    // Bad options, and a second generation on books that now hold figures.
+    // A second generation on books that now hold figures is refused; bad options are usage
+    // errors.
+    EXPECT_THROW(run(CliGenerate, {QStringLiteral("--rows"), QStringLiteral("10")}), GenerateError);
     const struct {
         int (*command)(AppContext&, const QStringList&, QTextStream&);
         QStringList args;
@@ -270,7 +272,6 @@ TEST(ExportCli, GenerateAndExportCommands) {
         {CliGenerate,
          {QStringLiteral("--rows"), QStringLiteral("10"), QStringLiteral("--kinds"),
           QStringLiteral("11")}},
-        {CliGenerate, {QStringLiteral("--rows"), QStringLiteral("10")}},
         {CliExport, {QStringLiteral("--format"), QStringLiteral("qif"), QStringLiteral("-o"), csv}},
         {CliExport, {QStringLiteral("--format"), QStringLiteral("csv")}},
     };
