@@ -112,10 +112,12 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
     OpenBooks(ctx);
     ctx.Seti.DataEditable = true;
     LoadBackupOptions(ctx);
-    // Journal rows of old versions kept the credit side's department empty.
+    // Journal rows of old versions kept the credit side's department empty. Rows whose debit
+    // department is 0 as well would only be rewritten with the same value, so they are skipped:
+    // the effect is the same, without rewriting every row without a department at each start.
     ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid "
-                                     "WHERE Bumonid1=? AND PASSWORDCHK=?"),
-                      {0, false});
+                                     "WHERE Bumonid1=? AND Bumonid IS NOT ? AND PASSWORDCHK=?"),
+                      {0, 0, false});
     LoadDepartmentKinds(ctx);
     LoadDepartments(ctx);
     LoadAccounts(ctx);

@@ -125,10 +125,11 @@ TEST_F(StartupTest, StartUpLoadsBackupOptionsAndFillsCreditDepartments) {
         db.open(file("dat/2024/SiwakeTable.dat"));
         const char* insert = "INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, "
                              "PASSWORDCHK, DelChk) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-        db.exec(insert, {1, 20240410, 3, 0, false, false}); // filled in
-        db.exec(insert, {2, 20240411, 4, 5, false, false}); // kept
-        db.exec(insert, {3, 20240412, 6, 0, false, true});  // trashed rows too
-        db.exec(insert, {99, 20240412, 7, 0, true, false}); // a marker row is not touched
+        db.exec(insert, {1, 20240410, 3, 0, false, false});          // filled in
+        db.exec(insert, {2, 20240411, 4, 5, false, false});          // kept
+        db.exec(insert, {3, 20240412, 6, 0, false, true});           // trashed rows too
+        db.exec(insert, {99, 20240412, 7, 0, true, false});          // a marker row is not touched
+        db.exec(insert, {4, 20240413, QVariant(), 0, false, false}); // no department: null
     }
     auto ctx = newRun();
     Startup s;
@@ -137,12 +138,13 @@ TEST_F(StartupTest, StartUpLoadsBackupOptionsAndFillsCreditDepartments) {
     EXPECT_TRUE(ctx->Seti.AutoBackupPerDay);
     EXPECT_EQ(ctx->Seti.BackupHistory, 7);
     const auto rows = ctx->books.db().query(
-        "SELECT DenNo, Bumonid1 FROM SiwakeTable WHERE DenNo IN (1, 2, 3, 99) ORDER BY DenNo");
-    ASSERT_EQ(rows.size(), 4);
+        "SELECT DenNo, Bumonid1 FROM SiwakeTable WHERE DenNo IN (1, 2, 3, 4, 99) ORDER BY DenNo");
+    ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].value("Bumonid1").toInt(), 3);
     EXPECT_EQ(rows[1].value("Bumonid1").toInt(), 5);
     EXPECT_EQ(rows[2].value("Bumonid1").toInt(), 6);
-    EXPECT_EQ(rows[3].value("Bumonid1").toInt(), 0);
+    EXPECT_TRUE(rows[3].value("Bumonid1").isNull());
+    EXPECT_EQ(rows[4].value("Bumonid1").toInt(), 0);
 }
 
 TEST_F(StartupTest, AnErrorLeavesItNotStartedAndTheNextActivationRetries) {
