@@ -121,4 +121,29 @@ QString ColumnCaption(const QString& columnKey) {
     return QString();
 }
 
+QVector<int> LoadGridWidths(const QString& appDir, const QString& gridKey,
+                            const QStringList& columnKeys, int gridWidth, int missingWidth) {
+    const QString widths = LoadGridSizes(appDir, gridKey, columnKeys.join(QLatin1Char(',')));
+    QVector<int> out;
+    if (widths.isEmpty())
+        return out;
+    for (const QString& w : widths.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = w.trimmed().toInt(&ok);
+        int width = ok && v > 0 ? v : missingWidth;
+        if (gridWidth > 0 && width > gridWidth - 20)
+            width -= 20;
+        out << width;
+    }
+    return out;
+}
+
+void SaveGridWidths(const QString& appDir, const QString& gridKey, const QStringList& columnKeys,
+                    const QVector<int>& widths) {
+    QStringList texts;
+    for (int w : widths)
+        texts << QString::number(w);
+    SaveGridSizes(appDir, gridKey, columnKeys.join(QLatin1Char(',')), texts.join(QLatin1Char(',')));
+}
+
 } // namespace sora

@@ -4,6 +4,8 @@
 // added behind an existing file are preceded by an empty line.
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace sora {
 
@@ -17,6 +19,15 @@ QString LoadGridSizes(const QString& appDir, const QString& gridKey, const QStri
 // each column's line, inserts a missing one before "[END]", appends a missing block.
 void SaveGridSizes(const QString& appDir, const QString& gridKey, const QString& columnKeys,
                    const QString& widths);
+// The stored widths as numbers, in the order of the column keys. A width that is not a positive
+// number becomes missingWidth; with gridWidth > 0, a width wider than the grid less 20 pixels is
+// narrowed by 20. Empty when nothing is stored, so that the caller keeps its own widths.
+QVector<int> LoadGridWidths(const QString& appDir, const QString& gridKey,
+                            const QStringList& columnKeys, int gridWidth,
+                            int missingWidth = kDefaultColumnWidth);
+// Stores the widths of the columns, in the order of the column keys.
+void SaveGridWidths(const QString& appDir, const QString& gridKey, const QStringList& columnKeys,
+                    const QVector<int>& widths);
 // The caption of a column key; "" for an unknown key.
 QString ColumnCaption(const QString& columnKey);
 

@@ -318,28 +318,11 @@ bool JournalBookModel::canClose() {
 }
 
 QVector<int> JournalBookModel::columnWidths(int gridWidth) const {
-    const QString widths = LoadGridSizes(ctx_.appDir(), QStringLiteral("siwakeniki"),
-                                         ColumnKeys().join(QLatin1Char(',')));
-    QVector<int> out;
-    if (widths.isEmpty())
-        return out;
-    for (const QString& w : widths.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int v = w.trimmed().toInt(&ok);
-        int width = ok && v > 0 ? v : kDefaultColumnWidth;
-        if (gridWidth > 0 && width > gridWidth - 20)
-            width -= 20;
-        out << width;
-    }
-    return out;
+    return LoadGridWidths(ctx_.appDir(), QStringLiteral("siwakeniki"), ColumnKeys(), gridWidth);
 }
 
 void JournalBookModel::saveColumnWidths(const QVector<int>& widths) {
-    QStringList texts;
-    for (int w : widths)
-        texts << QString::number(w);
-    SaveGridSizes(ctx_.appDir(), QStringLiteral("siwakeniki"), ColumnKeys().join(QLatin1Char(',')),
-                  texts.join(QLatin1Char(',')));
+    SaveGridWidths(ctx_.appDir(), QStringLiteral("siwakeniki"), ColumnKeys(), widths);
 }
 
 void PrepareJournalPrint(AppContext& ctx, const JournalBookModel& model) {

@@ -685,28 +685,11 @@ bool LedgerModel::setPanelHeight(int height) {
 }
 
 QVector<int> LedgerModel::columnWidths(int gridWidth) const {
-    const QString widths =
-        LoadGridSizes(ctx_.appDir(), kGridKey, ColumnKeys().join(QLatin1Char(',')));
-    QVector<int> out;
-    if (widths.isEmpty())
-        return out;
-    for (const QString& w : widths.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int v = w.trimmed().toInt(&ok);
-        int width = ok && v > 0 ? v : kMissingWidth;
-        if (gridWidth > 0 && width > gridWidth - 20)
-            width -= 20;
-        out << width;
-    }
-    return out;
+    return LoadGridWidths(ctx_.appDir(), kGridKey, ColumnKeys(), gridWidth, kMissingWidth);
 }
 
 void LedgerModel::saveColumnWidths(const QVector<int>& widths) {
-    QStringList texts;
-    for (int w : widths)
-        texts << QString::number(w);
-    SaveGridSizes(ctx_.appDir(), kGridKey, ColumnKeys().join(QLatin1Char(',')),
-                  texts.join(QLatin1Char(',')));
+    SaveGridWidths(ctx_.appDir(), kGridKey, ColumnKeys(), widths);
 }
 
 } // namespace sora

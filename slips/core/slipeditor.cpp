@@ -367,28 +367,11 @@ QString SlipEditor::footerText(int column) const {
 }
 
 QVector<int> SlipEditor::columnWidths(int gridWidth) const {
-    const QString keys = columnKeys().join(QLatin1Char(','));
-    const QString widths = LoadGridSizes(ctx_.appDir(), kGridKey, keys);
-    QVector<int> out;
-    if (widths.isEmpty())
-        return out;
-    for (const QString& w : widths.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int v = w.trimmed().toInt(&ok);
-        int width = ok && v > 0 ? v : kDefaultColumnWidth;
-        if (gridWidth > 0 && width > gridWidth - 20)
-            width -= 20;
-        out << width;
-    }
-    return out;
+    return LoadGridWidths(ctx_.appDir(), kGridKey, columnKeys(), gridWidth);
 }
 
 void SlipEditor::saveColumnWidths(const QVector<int>& widths) {
-    QStringList texts;
-    for (int w : widths)
-        texts << QString::number(w);
-    SaveGridSizes(ctx_.appDir(), kGridKey, columnKeys().join(QLatin1Char(',')),
-                  texts.join(QLatin1Char(',')));
+    SaveGridWidths(ctx_.appDir(), kGridKey, columnKeys(), widths);
 }
 
 // ---------------------------------------------------------------------------------------------
