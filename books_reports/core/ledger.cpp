@@ -20,19 +20,9 @@ namespace sora {
 
 namespace {
 
-const QString kHasetSection = QStringLiteral("元帳");
-const QString kTopColourKey = QStringLiteral("上部分背景");
-const QString kBottomColourKey = QStringLiteral("下部分背景色");
-const QString kPanelKey = QStringLiteral("パネル高さ");
-const QString kFontKey = QStringLiteral("フォント");
-const QString kCellsKey = QStringLiteral("摘要セル数");
 const QString kGridKey = QStringLiteral("mototyo");
 const QString kConfirm = QStringLiteral("確認");
 constexpr int kMissingWidth = 50;
-
-int fontPoints(int size) {
-    return size == 2 ? 10 : size == 3 ? 11 : 9;
-}
 
 QString twoLines(const QString& first, const QString& second) {
     if (first.isEmpty() && second.isEmpty())
@@ -637,51 +627,27 @@ void PrepareLedgerPrint(AppContext& ctx, const LedgerModel& model) {
 // Preferences
 
 void LedgerModel::loadPreferences() {
-    const QString file = ctx_.path(files::Haset);
-    prefs_ = LedgerPreferences();
-    prefs_.topColour = ReadIni(file, kHasetSection, kTopColourKey);
-    prefs_.bottomColour = ReadIni(file, kHasetSection, kBottomColourKey);
-    bool ok = false;
-    const int height = ReadIni(file, kHasetSection, kPanelKey, QStringLiteral("168")).toInt(&ok);
-    prefs_.panelHeight = ok && height >= kMinPanelHeight ? height : kMinPanelHeight;
-    const int size = ReadIni(file, kHasetSection, kFontKey, QStringLiteral("1")).toInt(&ok);
-    prefs_.fontSize = ok && size >= 1 && size <= 3 ? size : 1;
-    prefs_.fontPoints = fontPoints(prefs_.fontSize);
-    const int cells = ReadIni(file, kHasetSection, kCellsKey, QStringLiteral("2")).toInt(&ok);
-    prefs_.cellsPerRow = ok && cells >= 2 && cells <= 4 ? cells : 2;
+    prefs_.load(ctx_.path(files::Haset));
 }
 
 void LedgerModel::setTopColour(const QString& name) {
-    prefs_.topColour = name;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kTopColourKey, name);
+    prefs_.setTopColour(ctx_.path(files::Haset), name);
 }
 
 void LedgerModel::setBottomColour(const QString& name) {
-    prefs_.bottomColour = name;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kBottomColourKey, name);
+    prefs_.setBottomColour(ctx_.path(files::Haset), name);
 }
 
 void LedgerModel::setFontSize(int size) {
-    if (size < 1 || size > 3)
-        return;
-    prefs_.fontSize = size;
-    prefs_.fontPoints = fontPoints(size);
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kFontKey, QString::number(size));
+    prefs_.setFontSize(ctx_.path(files::Haset), size);
 }
 
 void LedgerModel::setCellsPerRow(int cells) {
-    if (cells < 2 || cells > 4)
-        return;
-    prefs_.cellsPerRow = cells;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kCellsKey, QString::number(cells));
+    prefs_.setCellsPerRow(ctx_.path(files::Haset), cells);
 }
 
 bool LedgerModel::setPanelHeight(int height) {
-    if (height < kMinPanelHeight + 1)
-        return false;
-    prefs_.panelHeight = height;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kPanelKey, QString::number(height));
-    return true;
+    return prefs_.setPanelHeight(ctx_.path(files::Haset), height);
 }
 
 QVector<int> LedgerModel::columnWidths(int gridWidth) const {

@@ -13,6 +13,7 @@
 // lines use "\n". Every question goes through ctx.prompter().
 
 #include "books/core/caches.h"
+#include "books/core/formprefs.h"
 #include "books/core/period.h"
 #include "books_reports/core/slipopener.h"
 #include "slips/core/dictionary.h"
@@ -78,14 +79,7 @@ struct CalendarModel {
 CalendarModel BuildCalendar(int from, int to, int today);
 
 // Per-form preferences of "Haset.ini" [元帳].
-struct LedgerPreferences {
-    QString topColour;    // colour name of the top panel; empty = unchanged
-    QString bottomColour; // colour name of the bottom panel; empty = unchanged
-    int panelHeight = 168;
-    int fontSize = 1;   // 1 標準, 2 拡大1, 3 拡大2
-    int fontPoints = 9; // 9, 10 or 11 points for the trees and the description list
-    int cellsPerRow = 2;
-};
+using LedgerPreferences = FormPreferences;
 
 // The picker shown under the grid for the current cell.
 enum class LedgerPicker { None, Calendar, Department, Account, Description };
@@ -103,7 +97,7 @@ struct LedgerRowCommands {
 class LedgerModel {
 public:
     static constexpr int kColumns = 9;
-    static constexpr int kMinPanelHeight = 168;
+    static constexpr int kMinPanelHeight = FormPreferenceStore::kMinPanelHeight;
     static constexpr int kMaxAmountDigits = 13;
 
     // The row clipboard is shared with the slip form and outlives the form.
@@ -125,7 +119,7 @@ public:
     bool simpleEdit() const;
     // Lines may be edited now: simple edit and the period is 今期 or 来期.
     bool editing() const;
-    const LedgerPreferences& preferences() const { return prefs_; }
+    const LedgerPreferences& preferences() const { return prefs_.values(); }
 
     // --- account and department selectors ---
     int accountId() const { return account_; }
@@ -281,7 +275,8 @@ private:
     QVector<itiranSet>& clipboard_;
     DescriptionDictionary dictionary_;
     SlipOpener slipOpener_;
-    LedgerPreferences prefs_;
+    FormPreferenceStore prefs_{QStringLiteral("元帳"), QStringLiteral("上部分背景"),
+                               QStringLiteral("下部分背景色")};
     PeriodBarModel bar_;
     int calendarMonth_ = 1; // month of 今期/来期 the calendar shows in 年間
     int today_ = 0;

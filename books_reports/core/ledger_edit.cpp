@@ -336,7 +336,7 @@ void LedgerModel::store(itiranSet& line, bool descriptionOnly) {
 // Description list
 
 DescriptionGrid LedgerModel::descriptionGrid() const {
-    return dictionary_.FillDescriptionGrid(prefs_.cellsPerRow);
+    return dictionary_.FillDescriptionGrid(prefs_.values().cellsPerRow);
 }
 
 bool LedgerModel::descriptionCellHasEntry(int row, int column) const {

@@ -16,22 +16,12 @@ namespace sora {
 namespace {
 
 const QString kConfirm = QStringLiteral("確認");
-const QString kHasetSection = QStringLiteral("振替");
-const QString kTopColourKey = QStringLiteral("上部分背景色");
-const QString kBottomColourKey = QStringLiteral("下部分背景色");
-const QString kFontKey = QStringLiteral("フォント");
-const QString kCellsKey = QStringLiteral("摘要セル数");
-const QString kPanelKey = QStringLiteral("パネル高さ");
 const QString kGridKey = QStringLiteral("furika");
 
 QString twoLines(const QString& first, const QString& second) {
     if (first.isEmpty() && second.isEmpty())
         return QString();
     return first + QLatin1Char('\n') + second;
-}
-
-int fontPoints(int size) {
-    return size == 2 ? 10 : size == 3 ? 11 : 9;
 }
 
 bool isCashKind(int kind) {
@@ -161,18 +151,7 @@ QString SlipEditor::caption() const {
 }
 
 void SlipEditor::loadPreferences() {
-    const QString file = ctx_.path(files::Haset);
-    prefs_ = SlipPreferences();
-    prefs_.topColour = ReadIni(file, kHasetSection, kTopColourKey);
-    prefs_.bottomColour = ReadIni(file, kHasetSection, kBottomColourKey);
-    bool ok = false;
-    int height = ReadIni(file, kHasetSection, kPanelKey, QStringLiteral("168")).toInt(&ok);
-    prefs_.panelHeight = ok && height >= kMinPanelHeight ? height : kMinPanelHeight;
-    int size = ReadIni(file, kHasetSection, kFontKey, QStringLiteral("1")).toInt(&ok);
-    prefs_.fontSize = ok && size >= 1 && size <= 3 ? size : 1;
-    prefs_.fontPoints = fontPoints(prefs_.fontSize);
-    int cells = ReadIni(file, kHasetSection, kCellsKey, QStringLiteral("2")).toInt(&ok);
-    prefs_.cellsPerRow = ok && cells >= 2 && cells <= 4 ? cells : 2;
+    prefs_.load(ctx_.path(files::Haset));
 }
 
 void SlipEditor::buildGrid() {
@@ -570,7 +549,7 @@ void SlipEditor::loadLineDescriptions(int line) {
 }
 
 DescriptionGrid SlipEditor::descriptionGrid() const {
-    return dictionary_.FillDescriptionGrid(prefs_.cellsPerRow);
+    return dictionary_.FillDescriptionGrid(prefs_.values().cellsPerRow);
 }
 
 bool SlipEditor::descriptionCellHasEntry(int row, int column) const {
@@ -1008,36 +987,23 @@ void SlipEditor::cancelSlipList() {
 // Preferences
 
 void SlipEditor::setTopColour(const QString& name) {
-    prefs_.topColour = name;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kTopColourKey, name);
+    prefs_.setTopColour(ctx_.path(files::Haset), name);
 }
 
 void SlipEditor::setBottomColour(const QString& name) {
-    prefs_.bottomColour = name;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kBottomColourKey, name);
+    prefs_.setBottomColour(ctx_.path(files::Haset), name);
 }
 
 void SlipEditor::setFontSize(int size) {
-    if (size < 1 || size > 3)
-        return;
-    prefs_.fontSize = size;
-    prefs_.fontPoints = fontPoints(size);
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kFontKey, QString::number(size));
+    prefs_.setFontSize(ctx_.path(files::Haset), size);
 }
 
 void SlipEditor::setCellsPerRow(int cells) {
-    if (cells < 2 || cells > 4)
-        return;
-    prefs_.cellsPerRow = cells;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kCellsKey, QString::number(cells));
+    prefs_.setCellsPerRow(ctx_.path(files::Haset), cells);
 }
 
 bool SlipEditor::setPanelHeight(int height) {
-    if (height < kMinPanelHeight + 1)
-        return false;
-    prefs_.panelHeight = height;
-    WriteIni(ctx_.path(files::Haset), kHasetSection, kPanelKey, QString::number(height));
-    return true;
+    return prefs_.setPanelHeight(ctx_.path(files::Haset), height);
 }
 
 } // namespace sora

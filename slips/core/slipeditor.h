@@ -7,6 +7,7 @@
 // user's input; every question goes through ctx.prompter().
 
 #include "books/core/caches.h"
+#include "books/core/formprefs.h"
 #include "slips/core/dictionary.h"
 #include "slips/core/inputdialog.h"
 #include "slips/core/slip.h"
@@ -58,14 +59,7 @@ struct RowCommands {
 };
 
 // Preferences of "Haset.ini" [振替].
-struct SlipPreferences {
-    QString topColour;    // colour name of the top panel; empty = unchanged
-    QString bottomColour; // colour name of the bottom panel; empty = unchanged
-    int panelHeight = 168;
-    int fontSize = 1;   // 1 標準, 2 拡大1, 3 拡大2
-    int fontPoints = 9; // 9, 10 or 11 points for the trees and the description grid
-    int cellsPerRow = 2;
-};
+using SlipPreferences = FormPreferences;
 
 // One slip of the slip list.
 struct SlipListEntry {
@@ -116,7 +110,7 @@ enum class SaveOutcome { Declined, NewSlip, Close };
 class SlipEditor {
 public:
     static constexpr int kGridLines = 9;
-    static constexpr int kMinPanelHeight = 168;
+    static constexpr int kMinPanelHeight = FormPreferenceStore::kMinPanelHeight;
 
     // The row clipboard is shared with the general ledger and outlives the form.
     SlipEditor(AppContext& ctx, QVector<itiranSet>& ledgerClipboard);
@@ -253,7 +247,7 @@ public:
     void cancelSlipList();
 
     // --- preferences ---
-    const SlipPreferences& preferences() const { return prefs_; }
+    const SlipPreferences& preferences() const { return prefs_.values(); }
     void setTopColour(const QString& name);
     void setBottomColour(const QString& name);
     void setFontSize(int size);
@@ -287,7 +281,8 @@ private:
     SlipState state_ = SlipState::New;
     SlipState captionState_ = SlipState::New; // "変更" keeps the caption of the state before
     SlipCommands commands_;
-    SlipPreferences prefs_;
+    FormPreferenceStore prefs_{QStringLiteral("振替"), QStringLiteral("上部分背景色"),
+                               QStringLiteral("下部分背景色")};
     QString modeText_;
     bool editable_ = true;
     int kind_ = 1;
