@@ -4,6 +4,7 @@
 #include "books/core/books.h"
 #include "books/core/context.h"
 #include "books/core/ini.h"
+#include "books/core/journalsum.h"
 #include "books/core/schema.h"
 #include "books/core/seed.h"
 #include "books/core/textfile.h"
@@ -111,6 +112,7 @@ void OpenBooks(AppContext& ctx) {
     }
     ensureMarker(db, tables::Siwake);
     EnsureIndexes(books, tables::Siwake);
+    EnsureJournalSummary(books);
 
     // 6. department kinds and their sub-groups
     if (hasBumonBetu) {

@@ -2,6 +2,7 @@
 
 #include "books/core/caches.h"
 #include "books/core/dates.h"
+#include "books/core/journalsum.h"
 #include "books/core/money.h"
 #include "books/core/textutil.h"
 #include "shell/core/cli_support.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sora {
 
@@ -184,13 +186,34 @@ QVector<int> AccountsOf(const AppContext& ctx, const QVector<int>& categories, i
     return ids;
 }
 
+namespace {
+
+// A sum read back as yen: a sum that left the range of 64-bit integers (SQLite turns such an
+// addition into a floating-point value) raises MoneyOverflow.
+qint64 sumValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (!(d > -9.2e18 && d < 9.2e18))
+            throw MoneyOverflow();
+        return qint64(std::llround(d));
+    }
+    return v.toLongLong();
+}
+
+} // namespace
+
 QVector<SideSum> SideSums(AppContext& ctx, Side side, int from, int to, const DeptFilter& depts,
                           const QVector<int>& accounts, int grouping, bool ownAmount) {
     QVector<SideSum> sums;
     if (accounts.isEmpty())
         return sums;
     const bool debit = side == Side::Debit;
-    const QString id = debit ? QStringLiteral("s.Kariid") : QStringLiteral("s.Kasiid");
+    // The daily sums hold the same live rows as the journal, keyed by side, account, date and
+    // department (a missing department kept as -1); the journal itself is read only while they
+    // are not in place.
+    const bool daily = JournalSummaryReady(ctx.books);
+    const QString id = daily ? QStringLiteral("s.Kamokuid")
+                             : (debit ? QStringLiteral("s.Kariid") : QStringLiteral("s.Kasiid"));
     const QString amount = (debit || !ownAmount) ? QStringLiteral("s.Kari_KingakuC")
                                                  : QStringLiteral("s.Kasi_KingakuC");
     QVariantList params;
@@ -200,25 +223,45 @@ QVector<SideSum> SideSums(AppContext& ctx, Side side, int from, int to, const De
         marks << QStringLiteral("?%1").arg(params.size());
     }
     params << from << to;
-    QString where = QStringLiteral("%1 IN (%2) AND s.Hizuke>=?%3 AND s.Hizuke<=?%4 AND "
-                                   "s.DelChk=0 AND s.PASSWORDCHK=0")
+    QString where = QStringLiteral("%1 IN (%2) AND s.Hizuke>=?%3 AND s.Hizuke<=?%4")
                         .arg(id, marks.join(QLatin1Char(',')))
                         .arg(params.size() - 1)
                         .arg(params.size());
-    AppendDeptCondition(depts, where, params);
+    if (daily) {
+        params << (debit ? 0 : 1);
+        where += QStringLiteral(" AND s.Side=?%1").arg(params.size());
+        DeptFilter f = depts;
+        if (f.withoutDepartment && !f.all) {
+            // rows without a department are kept under -1 (NULL in the journal) or 0
+            f.withoutDepartment = false;
+            for (int none : {kJournalSumNoKey, 0})
+                if (!f.ids.contains(none))
+                    f.ids << none;
+        }
+        AppendDeptCondition(f, where, params);
+    } else {
+        where += QStringLiteral(" AND s.DelChk=0 AND s.PASSWORDCHK=0");
+        AppendDeptCondition(depts, where, params);
+    }
     const bool byDate = grouping & kSumByDate;
     const bool byDept = grouping & kSumByDepartment;
     const QString dateCol = byDate ? QStringLiteral("s.Hizuke") : QStringLiteral("0");
-    const QString deptCol = byDept ? QStringLiteral("COALESCE(s.Bumonid,0)") : QStringLiteral("0");
+    const QString noDept = daily
+                               ? QStringLiteral("CASE WHEN s.Bumonid=%1 THEN 0 ELSE s.Bumonid END")
+                                     .arg(kJournalSumNoKey)
+                               : QStringLiteral("COALESCE(s.Bumonid,0)");
+    const QString deptCol = byDept ? noDept : QStringLiteral("0");
     QStringList group{id};
     if (byDate)
         group << QStringLiteral("s.Hizuke");
     if (byDept)
-        group << QStringLiteral("COALESCE(s.Bumonid,0)");
+        group << noDept;
+    const QString table =
+        daily ? QStringLiteral("%1.%2").arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable))
+              : QuoteId(tables::Siwake);
     const QString sql =
-        QStringLiteral("SELECT %1, %2, %3, SUM(%4) FROM SiwakeTable AS s WHERE %5 "
-                       "GROUP BY %6")
-            .arg(id, dateCol, deptCol, amount, where, group.join(QStringLiteral(", ")));
+        QStringLiteral("SELECT %1, %2, %3, SUM(%4) FROM %5 AS s WHERE %6 GROUP BY %7")
+            .arg(id, dateCol, deptCol, amount, table, where, group.join(QStringLiteral(", ")));
     QHash<int, int> categoryOf;
     for (const Kamokudata_Type& a : ctx.cache.accounts)
         if (!categoryOf.contains(a.Kamokuid))
@@ -229,7 +272,7 @@ QVector<SideSum> SideSums(AppContext& ctx, Side side, int from, int to, const De
         s.date = r.values.at(1).toInt();
         s.department = r.values.at(2).toInt();
         s.category = categoryOf.value(s.account);
-        s.amount = r.values.at(3).toLongLong();
+        s.amount = sumValue(r.values.at(3));
         sums.push_back(s);
     }
     return sums;

@@ -81,7 +81,8 @@ QVector<int> AccountsOf(const AppContext& ctx, const QVector<int>& categories, i
 
 // Sums over the live rows with from <= Hizuke <= to of the departments kept, grouped by the
 // side's account (and by date and/or department as asked), for the accounts listed. The sums are
-// read from the journal's covering index of each side. The statements sum Kari_KingakuC for both
+// read from the journal's daily sums (books/core/journalsum.h), or from the journal's covering
+// index of each side while those are not in place. The statements sum Kari_KingakuC for both
 // sides; with ownAmount the credit side sums Kasi_KingakuC. A sum beyond 64-bit yen raises
 // MoneyOverflow.
 QVector<SideSum> SideSums(AppContext& ctx, Side side, int from, int to, const DeptFilter& depts,
