@@ -189,10 +189,9 @@ int CliReport(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     const ReportGrid grid = reportGrid(ctx, name, opt, false, &printable);
     if (name == kAggregation && grid.rowCount() == 0)
         throw CliUsageError(QStringLiteral("集計する科目がありません"));
-    const QStringList lines =
-        opt.has(QStringLiteral("--csv")) ? GridCsvLines(grid) : GridTextLines(grid);
-    for (const QString& l : lines)
-        out << l << "\n";
+    const bool csv = opt.has(QStringLiteral("--csv"));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << (csv ? GridCsvLine(grid, r) : GridTextLine(grid, r)) << "\n";
     return 0;
 }
 

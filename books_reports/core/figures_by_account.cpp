@@ -92,20 +92,34 @@ FiguresList FiguresListRows(AppContext& ctx, const DateRange& range, const Repor
             .arg(where);
     Statement st = ctx.books.db().prepare(sql);
     st.bindAll(params);
-    QVector<QStringList> rows;
+    // the same few names and dates repeat on every row: each text is made once and shared
+    QHash<qint64, QString> accountCells;
+    QHash<int, QString> departmentCells;
+    QHash<int, QString> dateCells;
+    auto accountText = [&](int id, int storedCategory) {
+        const qint64 key = (qint64(id) << 32) | quint32(storedCategory);
+        auto it = accountCells.constFind(key);
+        if (it == accountCells.constEnd())
+            it = accountCells.insert(key, accountCell(ctx, id, storedCategory));
+        return *it;
+    };
     while (st.step()) {
         const int slipNo = st.intValue(0);
         const int date = st.intValue(1);
         const int kind = st.intValue(10);
-        rows.push_back({slipNo == 0 ? QString() : QString::number(slipNo),
-                        DateText(date, QStringLiteral("/")), Yen(st.int64(2)),
-                        departmentCell(ctx, st.intValue(3)),
-                        accountCell(ctx, st.intValue(5), st.intValue(4)), st.text(6),
-                        accountCell(ctx, st.intValue(8), st.intValue(7)), Yen(st.int64(9)),
-                        SlipKindText(kind), QString()});
+        const int dept = st.intValue(3);
+        auto d = dateCells.constFind(date);
+        if (d == dateCells.constEnd())
+            d = dateCells.insert(date, DateText(date, QStringLiteral("/")));
+        auto b = departmentCells.constFind(dept);
+        if (b == departmentCells.constEnd())
+            b = departmentCells.insert(dept, departmentCell(ctx, dept));
+        g.appendRow({slipNo == 0 ? QString() : QString::number(slipNo), *d, Yen(st.int64(2)), *b,
+                     accountText(st.intValue(5), st.intValue(4)), st.text(6),
+                     accountText(st.intValue(8), st.intValue(7)), Yen(st.int64(9)),
+                     SlipKindText(kind), QString()});
         out.slips.push_back({slipNo, date, kind});
     }
-    AppendRows(g, rows);
     return out;
 }
 

@@ -302,6 +302,10 @@ QString Yen(qint64 amount, bool showZero) {
 }
 
 QString PlainAmount(const QString& cell) {
+    // only a text that starts like a number and has a separator can be an amount
+    if (cell.size() < 5 || !cell.contains(QLatin1Char(',')) ||
+        !(cell.front().isDigit() || cell.front() == QLatin1Char('-')))
+        return cell;
     static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(,\\d{3})+$"));
     if (amount.match(cell).hasMatch())
         return QString(cell).remove(QLatin1Char(','));
@@ -311,6 +315,8 @@ QString PlainAmount(const QString& cell) {
 namespace {
 
 QString oneLine(const QString& text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -320,38 +326,38 @@ QString oneLine(const QString& text) {
 
 } // namespace
 
+QString GridCsvLine(const ReportGrid& grid, int row) {
+    QStringList fields;
+    for (const QString& c : grid.row(row))
+        fields << CsvField(PlainAmount(oneLine(c)));
+    return fields.join(QLatin1Char(','));
+}
+
 QStringList GridCsvLines(const ReportGrid& grid) {
     QStringList lines;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList fields;
-        for (const QString& c : grid.row(r))
-            fields << CsvField(PlainAmount(oneLine(c)));
-        lines << fields.join(QLatin1Char(','));
-    }
+    for (int r = 0; r < grid.rowCount(); ++r)
+        lines << GridCsvLine(grid, r);
     return lines;
 }
 
 void AppendRows(ReportGrid& grid, const QVector<QStringList>& rows) {
-    int columns = grid.columnCount();
     for (const QStringList& r : rows)
-        columns = std::max(columns, int(r.size()));
-    const int first = grid.rowCount();
-    grid.resize(first + int(rows.size()), columns);
-    for (int i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < rows.at(i).size(); ++c)
-            grid.setCell(first + i, c, rows.at(i).at(c));
+        grid.appendRow(r);
+}
+
+QString GridTextLine(const ReportGrid& grid, int row) {
+    QStringList cells;
+    for (const QString& c : grid.row(row))
+        cells << oneLine(c);
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells.join(QLatin1Char('\t'));
 }
 
 QStringList GridTextLines(const ReportGrid& grid) {
     QStringList lines;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList cells;
-        for (const QString& c : grid.row(r))
-            cells << oneLine(c);
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        lines << cells.join(QLatin1Char('\t'));
-    }
+    for (int r = 0; r < grid.rowCount(); ++r)
+        lines << GridTextLine(grid, r);
     return lines;
 }
 

@@ -108,11 +108,13 @@ QString PlainAmount(const QString& cell);
 // The grid's rows (from row 0) as CSV lines: fields quoted when needed, amounts as plain digits,
 // line breaks inside a cell replaced by a blank.
 QStringList GridCsvLines(const ReportGrid& grid);
+QString GridCsvLine(const ReportGrid& grid, int row);
 // The grid's rows as tab-separated lines of the cell texts (line breaks inside a cell become a
 // blank); trailing empty cells are left off.
 QStringList GridTextLines(const ReportGrid& grid);
+QString GridTextLine(const ReportGrid& grid, int row);
 
-// Appends rows to a grid at once (appending one by one costs a pass over the grid each time).
+// Appends rows to a grid.
 void AppendRows(ReportGrid& grid, const QVector<QStringList>& rows);
 
 } // namespace sora
