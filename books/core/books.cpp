@@ -103,9 +103,11 @@ qint64 Books::MaxColumnValue(const QString& table, const QString& column) {
 }
 
 void Books::RepairJournalCategories() {
+    // The account conditions are kept away from the account indexes (unary +), so that SQLite
+    // reads the small partial index of rows with a zero category instead of the whole journal.
     const qint64 broken = QueryCount(
-        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE (PASSWORDCHK=0 AND Kariid>0 AND Kasiid>0) "
-                       "AND ((KariBun=0) OR (KasiBun=0))"));
+        QStringLiteral("SELECT 1 FROM SiwakeTable WHERE (PASSWORDCHK=0 AND +Kariid>0 AND "
+                       "+Kasiid>0) AND (KariBun=0 OR KasiBun=0) LIMIT 1"));
     if (broken <= 0)
         return;
     Transaction tx(db_);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace sora {
 
 namespace {
@@ -44,7 +46,7 @@ bool tableHeld(Books& books, const QString& table) {
 
 void ensureMarker(Database& db, const QString& table) {
     const QString t = QuoteId(table);
-    if (db.count(QStringLiteral("SELECT 1 FROM %1 WHERE PASSWORDCHK=1").arg(t)) == 0)
+    if (db.count(QStringLiteral("SELECT 1 FROM %1 WHERE PASSWORDCHK=1 LIMIT 1").arg(t)) == 0)
         db.exec(QStringLiteral("INSERT INTO %1 (PASSWORDCHK) VALUES (1)").arg(t));
 }
 
@@ -85,8 +87,14 @@ void OpenBooks(AppContext& ctx) {
     for (const QString& t : created)
         books.openTableFile(t);
 
+    // The journal's file is locked for writing at once; the other files only when something in
+    // them changes, so that an opening that changes nothing commits without any sync.
     Database& db = books.db();
-    Transaction tx(db);
+    std::optional<Transaction> tx;
+    if (hasSiwake)
+        tx.emplace(db, tables::Siwake, tables::Siwake);
+    else
+        tx.emplace(db);
 
     // 3. categories
     CreateTable(books, tables::KamokuBun);
@@ -94,7 +102,10 @@ void OpenBooks(AppContext& ctx) {
     // 4. chart of accounts
     if (hasKamoku) {
         books.AddColumn(tables::Kamoku, QStringLiteral("PASSWORDCHK"), QStringLiteral("BOOLEAN"));
-        db.exec(QStringLiteral("UPDATE KamokuTable SET PASSWORDCHK=0 WHERE PASSWORDCHK IS NULL"));
+        // Checked first: an UPDATE, even one that changes nothing, joins the file to the commit.
+        if (db.count(QStringLiteral("SELECT 1 FROM KamokuTable WHERE PASSWORDCHK IS NULL LIMIT 1")))
+            db.exec(
+                QStringLiteral("UPDATE KamokuTable SET PASSWORDCHK=0 WHERE PASSWORDCHK IS NULL"));
     } else {
         CreateTable(books, tables::Kamoku);
         SeedAccounts(ctx);
@@ -117,10 +128,17 @@ void OpenBooks(AppContext& ctx) {
     // 6. department kinds and their sub-groups
     if (hasBumonBetu) {
         books.AddColumn(tables::BumonBetu, QStringLiteral("kubun"), QStringLiteral("INTEGER"));
-        db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=1 WHERE BumonSyukeySyuName=?1"),
-                {QStringLiteral("事業収入・事業費")});
-        db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=2 WHERE BumonSyukeySyuName=?1"),
-                {QStringLiteral("管理費")});
+        const QVariantList kinds{QStringLiteral("事業収入・事業費"), 1, QStringLiteral("管理費"),
+                                 2};
+        if (db.count(QStringLiteral("SELECT 1 FROM BumonBetuTable WHERE (BumonSyukeySyuName=?1 "
+                                    "AND kubun IS NOT ?2) OR (BumonSyukeySyuName=?3 AND "
+                                    "kubun IS NOT ?4) LIMIT 1"),
+                     kinds)) {
+            db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=1 WHERE BumonSyukeySyuName=?1"),
+                    {kinds.at(0)});
+            db.exec(QStringLiteral("UPDATE BumonBetuTable SET kubun=2 WHERE BumonSyukeySyuName=?1"),
+                    {kinds.at(2)});
+        }
     } else {
         CreateTable(books, tables::BumonBetu);
     }
@@ -143,17 +161,23 @@ void OpenBooks(AppContext& ctx) {
     // 9. description dictionary
     CreateTable(books, tables::Tekiyo);
 
-    // 10. amount repair: a live row with one side zero or missing takes the other side's amount
+    // 10. amount repair: a live row with one side zero or missing takes the other side's amount.
+    // Rows whose sides are already equal would only be rewritten with the same value and are
+    // skipped; the partial indexes of zero and missing amounts hold every row these look at.
     db.exec(QStringLiteral("UPDATE SiwakeTable SET Kari_KingakuC=Kasi_KingakuC "
-                           "WHERE Kari_KingakuC=0 OR (Kari_KingakuC IS NULL AND PASSWORDCHK=0)"));
+                           "WHERE (Kari_KingakuC=0 OR (Kari_KingakuC IS NULL AND PASSWORDCHK=0)) "
+                           "AND Kasi_KingakuC IS NOT Kari_KingakuC"));
     db.exec(QStringLiteral("UPDATE SiwakeTable SET Kasi_KingakuC=Kari_KingakuC "
-                           "WHERE Kasi_KingakuC=0 OR (Kasi_KingakuC IS NULL AND PASSWORDCHK=0)"));
+                           "WHERE (Kasi_KingakuC=0 OR (Kasi_KingakuC IS NULL AND PASSWORDCHK=0)) "
+                           "AND Kari_KingakuC IS NOT Kasi_KingakuC"));
 
-    tx.commit();
+    tx->commit();
 
-    // 11. version file
-    WriteIni(FindPath(datasetDir, files::VerIni), kVerSection, kVerKey,
-             QString::number(ctx.Seti.DataVersion));
+    // 11. version file (left alone when it already holds the version)
+    const QString verIni = FindPath(datasetDir, files::VerIni);
+    const QString version = QString::number(ctx.Seti.DataVersion);
+    if (ReadIni(verIni, kVerSection, kVerKey) != version)
+        WriteIni(verIni, kVerSection, kVerKey, version);
 }
 
 void UpgradeJournalAmounts(AppContext& ctx) {

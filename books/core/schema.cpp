@@ -81,7 +81,33 @@ QVector<TableDef> buildDefs() {
           {QStringLiteral("SiwakeTable_Kasi"),
            {QStringLiteral("Kasiid"), QStringLiteral("Hizuke"), QStringLiteral("Bumonid"),
             QStringLiteral("DelChk"), QStringLiteral("PASSWORDCHK"),
-            QStringLiteral("Kasi_KingakuC"), QStringLiteral("Kari_KingakuC")}}}});
+            QStringLiteral("Kasi_KingakuC"), QStringLiteral("Kari_KingakuC")}},
+          // Small partial indexes holding only the rows the opening repairs, the category check
+          // and the trash count look for, so that these find nothing without reading the journal.
+          {QStringLiteral("SiwakeTable_Unmarked"),
+           {QStringLiteral("PASSWORDCHK")},
+           QStringLiteral("PASSWORDCHK IS NULL")},
+          {QStringLiteral("SiwakeTable_Marker"),
+           {QStringLiteral("PASSWORDCHK")},
+           QStringLiteral("PASSWORDCHK=1")},
+          {QStringLiteral("SiwakeTable_KariNoAmount"),
+           {QStringLiteral("Kari_KingakuC")},
+           QStringLiteral("Kari_KingakuC=0 OR Kari_KingakuC IS NULL")},
+          {QStringLiteral("SiwakeTable_KasiNoAmount"),
+           {QStringLiteral("Kasi_KingakuC")},
+           QStringLiteral("Kasi_KingakuC=0 OR Kasi_KingakuC IS NULL")},
+          {QStringLiteral("SiwakeTable_NoCreditDept"),
+           {QStringLiteral("Bumonid1"), QStringLiteral("Bumonid"), QStringLiteral("PASSWORDCHK")},
+           QStringLiteral("Bumonid1=0 AND Bumonid IS NOT 0 AND PASSWORDCHK=0")},
+          {QStringLiteral("SiwakeTable_NoDeptCopy"),
+           {QStringLiteral("Bumonid1")},
+           QStringLiteral("Bumonid1 IS NULL")},
+          {QStringLiteral("SiwakeTable_NoCategory"),
+           {QStringLiteral("KariBun"), QStringLiteral("KasiBun")},
+           QStringLiteral("KariBun=0 OR KasiBun=0")},
+          {QStringLiteral("SiwakeTable_Trash"),
+           {QStringLiteral("DelChk"), QStringLiteral("PASSWORDCHK")},
+           QStringLiteral("DelChk=1 AND PASSWORDCHK=0")}}});
 
     defs.push_back({tables::BumonBetu,
                     {col("id_No", "AUTOINC"), col("BumonBetu", "SmallInt"),
@@ -191,9 +217,12 @@ void EnsureIndexes(Books& books, const QString& table) {
         }
         if (!complete)
             continue;
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-                    .arg(QuoteId(def.name), QuoteId(ix.name), QuoteId(def.name),
-                         cols.join(QLatin1Char(','))));
+        QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+                          .arg(QuoteId(def.name), QuoteId(ix.name), QuoteId(def.name),
+                               cols.join(QLatin1Char(',')));
+        if (!ix.where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + ix.where;
+        db.exec(sql);
     }
 }
 

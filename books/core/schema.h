@@ -21,6 +21,9 @@ struct ColumnDef {
 struct IndexDef {
     QString name;
     QStringList columns;
+    // The condition of a partial index (empty: every row). It names only columns of `columns`,
+    // so that the index is created exactly when those columns exist.
+    QString where = {};
 };
 
 struct TableDef {

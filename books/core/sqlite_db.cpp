@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
 #include <QThread>
 
 namespace sora {
@@ -116,6 +117,48 @@ Statement& Statement::bind(int index, const QVariant& value) {
     return *this;
 }
 
+Statement& Statement::bind(int index, int value) {
+    if (sqlite3_bind_int(stmt_, index, value) != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
+Statement& Statement::bind(int index, qint64 value) {
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value) {
+    // Encoded on the stack for the short texts of a row; SQLite copies the bytes.
+    constexpr qsizetype kStack = 256;
+    char stack[kStack * 3];
+    QByteArray heap;
+    char* buffer = stack;
+    if (value.size() > kStack) {
+        heap.resize(value.size() * 3);
+        buffer = heap.data();
+    }
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const char* end = encoder.appendToBuffer(buffer, value);
+    if (sqlite3_bind_text64(stmt_, index, buffer, static_cast<sqlite3_uint64>(end - buffer),
+                            SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        throw DbError(lastError(db_));
+    return *this;
+}
+
 Statement& Statement::bindAll(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values.at(i));
@@ -168,7 +211,8 @@ QVariant Statement::value(int col) const {
 }
 
 qint64 Statement::int64(int col, qint64 nullValue) const {
-    if (isNull(col))
+    // SQLite reads NULL as 0, so a null value of 0 needs no look at the column's type.
+    if (nullValue != 0 && isNull(col))
         return nullValue;
     return sqlite3_column_int64(stmt_, col);
 }
@@ -184,6 +228,11 @@ QString Statement::text(int col, const QString& nullValue) const {
         return nullValue;
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col)),
                              sqlite3_column_bytes(stmt_, col));
+}
+
+QByteArrayView Statement::textBytes(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, col)) : QByteArrayView();
 }
 
 int Statement::columnIndex(const QString& name) const {
@@ -242,6 +291,9 @@ void Database::close() {
 void Database::attach(const QString& schema, const QString& file) {
     exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema), {file});
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".journal_mode=DELETE"));
+    // A transaction that writes this file alone commits by deleting its rollback journal; the
+    // folder is synced after the delete, so that a commit survives a power loss right after it.
+    exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".synchronous=EXTRA"));
 }
 
 void Database::detach(const QString& schema) {
@@ -359,6 +411,16 @@ bool Database::hasColumn(const QString& table, const QString& column) {
 void Database::begin() {
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
+void Database::beginWriting(const QString& schema, const QString& table) {
+    exec(QStringLiteral("BEGIN"));
+    try {
+        // A write statement that changes no row takes the write lock of its file.
+        exec(QStringLiteral("DELETE FROM %1.%2 WHERE 0").arg(QuoteId(schema), QuoteId(table)));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
 void Database::commit() {
     exec(QStringLiteral("COMMIT"));
 }
@@ -378,6 +440,14 @@ Transaction::Transaction(Database& db) : db_(db) {
         db_.exec(QStringLiteral("SAVEPOINT sora_nested"));
     else
         db_.begin();
+}
+
+Transaction::Transaction(Database& db, const QString& schema, const QString& table) : db_(db) {
+    nested_ = db_.inTransaction();
+    if (nested_)
+        db_.exec(QStringLiteral("SAVEPOINT sora_nested"));
+    else
+        db_.beginWriting(schema, table);
 }
 
 Transaction::~Transaction() {

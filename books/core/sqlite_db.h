@@ -3,6 +3,7 @@
 // attached table files and column introspection. Every value reaches SQLite through a bind call;
 // identifiers (table and column names) come only from the program's own constants and are quoted.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,6 +40,22 @@ public:
 
     // Parameters are numbered from 1. A null QVariant binds NULL; bool binds 0/1.
     Statement& bind(int index, const QVariant& value);
+    // Typed binds for statements run many times: the same values reach SQLite as through the
+    // QVariant form (a null QString binds '' as it does there), without building a QVariant.
+    Statement& bind(int index, int value);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, double value);
+    Statement& bind(int index, const QString& value);
+    // Other whole numbers (bool, unsigned, long …); an unsigned value beyond qint64 is refused.
+    template <typename T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+    Statement& bind(int index, T value) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64)) {
+            if (value > static_cast<T>(INT64_MAX))
+                throw DbError(QStringLiteral("value out of range"));
+        }
+        return bind(index, static_cast<qint64>(value));
+    }
+    Statement& bindNull(int index);
     Statement& bindAll(const QVariantList& values);
     // Advances to the next row; false when done. Throws DbError on failure.
     bool step();
@@ -53,6 +71,8 @@ public:
     }
     bool boolValue(int col, bool nullValue = false) const;
     QString text(int col, const QString& nullValue = QString()) const;
+    // The UTF-8 bytes of a text column, valid until the next step or reset (empty for null).
+    QByteArrayView textBytes(int col) const;
     int columnIndex(const QString& name) const; // -1 when absent (case ignored)
 
 private:
@@ -106,6 +126,11 @@ public:
     QString schemaOf(const QString& table);
 
     void begin();
+    // Begins a transaction that takes the write lock of one table's file at once (with the busy
+    // wait, as begin() does for every file) and the other files' only when they are written.
+    // A transaction that writes that file alone then commits it without a super-journal and
+    // without syncing the files it did not write; one that writes several stays atomic.
+    void beginWriting(const QString& schema, const QString& table);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -121,6 +146,8 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database& db);
+    // Outside a transaction, begins it with beginWriting(schema, table).
+    Transaction(Database& db, const QString& schema, const QString& table);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

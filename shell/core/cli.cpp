@@ -3,6 +3,7 @@
 #include "books/core/cli_data.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
+#include "books/core/journalsum.h"
 #include "books/core/textfile.h"
 #include "books_reports/core/cli_books.h"
 #include "books_reports/core/cli_reports.h"
@@ -43,10 +44,21 @@ int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
     CliOpenBooks(ctx);
     Database& db = ctx.books.db();
+    // Live rows from the daily sums (each live row counts once per side) when they are in
+    // place; trashed rows through the journal's small partial index of trashed rows.
     const qint64 live =
-        db.count(QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"));
+        JournalSummaryReady(ctx.books)
+            ? db.scalar(QStringLiteral("SELECT SUM(Kensu) FROM %1.%2 WHERE Side=0")
+                            .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable)),
+                        {}, 0)
+                  .toLongLong()
+            : db.scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"))
+                  .toLongLong();
     const qint64 trash =
-        db.count(QStringLiteral("SELECT 1 FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"));
+        db.scalar(
+              QStringLiteral("SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"))
+            .toLongLong();
     out << "version: " << ctx.Seti.DataVersion << "\n";
     out << "period: " << ctx.Seti.CurrentPeriod << "\n";
     out << "dataset: " << ctx.Seti.DataSetName << "\n";

@@ -297,8 +297,10 @@ void SaveSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind, int date,
               const QVector<int>& removedRows) {
     std::array<int, kSlipLines> ids{};
     {
+        // The slip's rows and their daily sums are in the journal's file: the save writes that
+        // file alone, which commits with fewer syncs than a transaction over every table file.
         Database& db = ctx.books.db();
-        Transaction tx(db);
+        Transaction tx(db, tables::Siwake, tables::Siwake);
         SlipWriter writer(ctx, today);
         ids = writer.write(slipNo, kind, date, lines, removedRows);
         ctx.books.RepairJournalCategories();

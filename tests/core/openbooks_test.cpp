@@ -300,11 +300,10 @@ TEST(OpenBooks, RepairsOneSidedAmounts) {
         QVariant kari, kasi, wantKari, wantKasi;
     };
     const QVariant null;
-    const QVector<Case> cases{{0, 5000, 5000, 5000},
-                              {5000, 0, 5000, 5000},
-                              {null, 700, 700, 700},
-                              {null, null, null, null},
-                              {300, 300, 300, 300}};
+    const QVector<Case> cases{{0, 5000, 5000, 5000}, {5000, 0, 5000, 5000},
+                              {null, 700, 700, 700}, {null, null, null, null},
+                              {300, 300, 300, 300},  {0, null, null, null},
+                              {0, 0, 0, 0}};
     for (int i = 0; i < cases.size(); ++i)
         db.exec("INSERT INTO SiwakeTable (DenNo,Hizuke,Kari_KingakuC,Kasi_KingakuC,DelChk,"
                 "PASSWORDCHK) VALUES (?1,20240501,?2,?3,0,0)",
