@@ -140,16 +140,21 @@ void RebuildJournalSummary(Books& books) {
     Database& db = books.db();
     Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM %1.%2").arg(schema(), QuoteId(kJournalSumTable)));
-    // Each side is read in the order of its covering account index.
+    // Each side is grouped in the order of its covering account index, so nothing is sorted.
+    // Missing keys are grouped as they are (NULL) and written as their stand-ins; should a stand-in
+    // value also be stored as such, the two groups are added together.
     for (int side = 0; side < 2; ++side) {
-        const QString key = keyValues(QStringLiteral("s"), side);
+        const QString account = side == 0 ? QStringLiteral("s.Kariid") : QStringLiteral("s.Kasiid");
         db.exec(
             QStringLiteral("INSERT INTO %1.%2 (Side, Kamokuid, Hizuke, Bumonid, "
                            "Kari_KingakuC, Kasi_KingakuC, Kensu) SELECT %3, "
                            "SUM(COALESCE(s.Kari_KingakuC,0)), SUM(COALESCE(s.Kasi_KingakuC,0)), "
-                           "COUNT(*) FROM %4 AS s WHERE %5 GROUP BY 1, 2, 3, 4")
-                .arg(schema(), QuoteId(kJournalSumTable), key, QuoteId(tables::Siwake),
-                     isLive(QStringLiteral("s"))));
+                           "COUNT(*) FROM %4 AS s WHERE %5 GROUP BY %6, s.Hizuke, s.Bumonid "
+                           "ON CONFLICT DO UPDATE SET Kari_KingakuC=Kari_KingakuC+"
+                           "excluded.Kari_KingakuC, Kasi_KingakuC=Kasi_KingakuC+"
+                           "excluded.Kasi_KingakuC, Kensu=Kensu+excluded.Kensu")
+                .arg(schema(), QuoteId(kJournalSumTable), keyValues(QStringLiteral("s"), side),
+                     QuoteId(tables::Siwake), isLive(QStringLiteral("s")), account));
     }
     tx.commit();
 }

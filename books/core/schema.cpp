@@ -74,10 +74,10 @@ QVector<TableDef> buildDefs() {
          QStringLiteral("id_No"),
          {{QStringLiteral("SiwakeTable_Hizuke"), {QStringLiteral("Hizuke")}},
           {QStringLiteral("SiwakeTable_DenNo"), {QStringLiteral("DenNo"), QStringLiteral("GyoNo")}},
-          {QStringLiteral("SiwakeTable_Kari"),
+          {QStringLiteral("SiwakeTable_Kari2"),
            {QStringLiteral("Kariid"), QStringLiteral("Hizuke"), QStringLiteral("Bumonid"),
             QStringLiteral("DelChk"), QStringLiteral("PASSWORDCHK"),
-            QStringLiteral("Kari_KingakuC")}},
+            QStringLiteral("Kari_KingakuC"), QStringLiteral("Kasi_KingakuC")}},
           {QStringLiteral("SiwakeTable_Kasi"),
            {QStringLiteral("Kasiid"), QStringLiteral("Hizuke"), QStringLiteral("Bumonid"),
             QStringLiteral("DelChk"), QStringLiteral("PASSWORDCHK"),
@@ -107,7 +107,8 @@ QVector<TableDef> buildDefs() {
            QStringLiteral("KariBun=0 OR KasiBun=0")},
           {QStringLiteral("SiwakeTable_Trash"),
            {QStringLiteral("DelChk"), QStringLiteral("PASSWORDCHK")},
-           QStringLiteral("DelChk=1 AND PASSWORDCHK=0")}}});
+           QStringLiteral("DelChk=1 AND PASSWORDCHK=0")}},
+         {QStringLiteral("SiwakeTable_Kari")}});
 
     defs.push_back({tables::BumonBetu,
                     {col("id_No", "AUTOINC"), col("BumonBetu", "SmallInt"),
@@ -208,6 +209,9 @@ void EnsureIndexes(Books& books, const QString& table) {
                 return true;
         return false;
     };
+    // indexes of an earlier make that others have replaced
+    for (const QString& gone : def.obsoleteIndexes)
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(QuoteId(def.name), QuoteId(gone)));
     for (const IndexDef& ix : def.indexes) {
         bool complete = true;
         QStringList cols;

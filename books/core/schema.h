@@ -31,6 +31,7 @@ struct TableDef {
     QVector<ColumnDef> columns;
     QString primaryKey; // one column
     QVector<IndexDef> indexes;
+    QStringList obsoleteIndexes = {}; // dropped by EnsureIndexes
 };
 
 // Every table of the books: the six tables of a data set created by OpenBooks, KessanTable (created
