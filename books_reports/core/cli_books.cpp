@@ -34,32 +34,46 @@ QString pad(const QString& text, int width, bool right) {
     return right ? fill + text : text + fill;
 }
 
+// The width of each column of a table: the widest of its texts.
+void widenColumns(QVector<int>& widths, const QStringList& row) {
+    for (int c = 0; c < row.size() && c < widths.size(); ++c)
+        widths[c] = std::max(widths[c], displayWidth(row.at(c)));
+}
+
+// Writes one row of a table: columns separated by two blanks; `right` marks right-aligned
+// columns.
+void writeTableRow(QTextStream& out, const QStringList& r, const QVector<int>& widths,
+                   const QVector<bool>& right) {
+    QString line;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (c > 0)
+            line += QStringLiteral("  ");
+        line += pad(r.value(c), widths[c], right[c]);
+    }
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    out << line << "\n";
+}
+
 // Writes rows as columns separated by two blanks; `right` marks right-aligned columns.
 void writeTable(QTextStream& out, const QVector<QStringList>& rows, const QVector<bool>& right) {
     QVector<int> widths(right.size(), 0);
     for (const QStringList& r : rows)
-        for (int c = 0; c < r.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], displayWidth(r.at(c)));
-    for (const QStringList& r : rows) {
-        QString line;
-        for (int c = 0; c < widths.size(); ++c) {
-            if (c > 0)
-                line += QStringLiteral("  ");
-            line += pad(r.value(c), widths[c], right[c]);
-        }
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        out << line << "\n";
-    }
+        widenColumns(widths, r);
+    for (const QStringList& r : rows)
+        writeTableRow(out, r, widths, right);
+}
+
+void writeCsvRow(QTextStream& out, const QStringList& r) {
+    QStringList fields;
+    for (const QString& f : r)
+        fields << CsvField(f);
+    out << fields.join(QLatin1Char(',')) << "\n";
 }
 
 void writeCsv(QTextStream& out, const QVector<QStringList>& rows) {
-    for (const QStringList& r : rows) {
-        QStringList fields;
-        for (const QString& f : r)
-            fields << CsvField(f);
-        out << fields.join(QLatin1Char(',')) << "\n";
-    }
+    for (const QStringList& r : rows)
+        writeCsvRow(out, r);
 }
 
 // One text line of a two-line cell: the second line when there is one.
@@ -238,65 +252,75 @@ int CliLedger(AppContext& ctx, const QStringList& args, QTextStream& out) {
     openLedger(ctx, opt, run);
     const LedgerModel& m = *run.model;
     const bool csv = opt.has(kCsv);
+    const int count = m.lineCount();
 
-    QVector<QStringList> rows;
+    // The lines are made one at a time and written at once (a table takes one pass for the
+    // column widths and one for the text), so that a long ledger is never held as text.
     if (csv) {
-        rows << QStringList{QStringLiteral("date"),        QStringLiteral("slip"),
-                            QStringLiteral("department"),  QStringLiteral("counter_account"),
-                            QStringLiteral("description"), QStringLiteral("debit"),
-                            QStringLiteral("credit"),      QStringLiteral("balance")};
-        rows << QStringList{
-            QString(),          QString(), QString(), QString(),
-            m.openingCaption(), QString(), QString(), QString::number(m.openingBalance())};
-        for (const itiranSet& l : m.lines())
-            rows << QStringList{QString::number(l.Hizuke),
-                                l.DenNo > 0 ? QString::number(l.DenNo) : QString(),
-                                l.KariBumonName,
-                                l.AiteName,
-                                l.Tekiyou,
-                                QString::number(l.Kari_KingakuC),
-                                QString::number(l.Kasi_KingakuC),
-                                QString::number(l.Zandaka)};
-        rows << QStringList{QString(),
-                            QString(),
-                            QString(),
-                            QString(),
-                            QStringLiteral("合計金額"),
-                            QString::number(m.debitTotal()),
-                            QString::number(m.creditTotal()),
-                            QString::number(m.netMovement())};
-        writeCsv(out, rows);
+        writeCsvRow(out,
+                    QStringList{QStringLiteral("date"), QStringLiteral("slip"),
+                                QStringLiteral("department"), QStringLiteral("counter_account"),
+                                QStringLiteral("description"), QStringLiteral("debit"),
+                                QStringLiteral("credit"), QStringLiteral("balance")});
+        writeCsvRow(out, QStringList{QString(), QString(), QString(), QString(), m.openingCaption(),
+                                     QString(), QString(), QString::number(m.openingBalance())});
+        for (int i = 0; i < count; ++i) {
+            const itiranSet l = m.line(i);
+            writeCsvRow(out,
+                        QStringList{QString::number(l.Hizuke),
+                                    l.DenNo > 0 ? QString::number(l.DenNo) : QString(),
+                                    l.KariBumonName, l.AiteName, l.Tekiyou,
+                                    QString::number(l.Kari_KingakuC),
+                                    QString::number(l.Kasi_KingakuC), QString::number(l.Zandaka)});
+        }
+        writeCsvRow(out, QStringList{QString(), QString(), QString(), QString(),
+                                     QStringLiteral("合計金額"), QString::number(m.debitTotal()),
+                                     QString::number(m.creditTotal()),
+                                     QString::number(m.netMovement())});
         return 0;
     }
 
     out << "元帳  " << m.accountText() << "\n";
     out << "部門  " << m.scope().text << "\n";
     out << "期間  " << periodText(m.periodBar().kind(), m.range()) << "\n\n";
-    rows << QStringList{QStringLiteral("日付"),     QStringLiteral("伝No"),
-                        QStringLiteral("部門"),     QStringLiteral("相手科目"),
-                        QStringLiteral("摘要"),     QStringLiteral("借方金額"),
-                        QStringLiteral("貸方金額"), QStringLiteral("残高金額")};
-    rows << QStringList{
+    const QStringList header{QStringLiteral("日付"),     QStringLiteral("伝No"),
+                             QStringLiteral("部門"),     QStringLiteral("相手科目"),
+                             QStringLiteral("摘要"),     QStringLiteral("借方金額"),
+                             QStringLiteral("貸方金額"), QStringLiteral("残高金額")};
+    const QStringList opening{
         QString(),          QString(), QString(), QString(),
         m.openingCaption(), QString(), QString(), MoneyText(true, m.openingBalance())};
-    for (const itiranSet& l : m.lines())
-        rows << QStringList{DateText(l.Hizuke, QStringLiteral("/")),
-                            l.DenNo > 0 ? QString::number(l.DenNo) : QString(),
-                            l.KariBumonName,
-                            l.AiteName,
-                            l.Tekiyou,
-                            MoneyText(false, l.Kari_KingakuC),
-                            MoneyText(false, l.Kasi_KingakuC),
-                            MoneyText(true, l.Zandaka)};
-    rows << QStringList{QString(),
-                        QString(),
-                        QString(),
-                        QString(),
-                        QStringLiteral("合計金額"),
-                        MoneyText(true, m.debitTotal()),
-                        MoneyText(true, m.creditTotal()),
-                        MoneyText(true, m.netMovement())};
-    writeTable(out, rows, {false, true, false, false, false, true, true, true});
+    const QStringList totals{QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QStringLiteral("合計金額"),
+                             MoneyText(true, m.debitTotal()),
+                             MoneyText(true, m.creditTotal()),
+                             MoneyText(true, m.netMovement())};
+    auto lineRow = [&m](int i) {
+        const itiranSet l = m.line(i);
+        return QStringList{DateText(l.Hizuke, QStringLiteral("/")),
+                           l.DenNo > 0 ? QString::number(l.DenNo) : QString(),
+                           l.KariBumonName,
+                           l.AiteName,
+                           l.Tekiyou,
+                           MoneyText(false, l.Kari_KingakuC),
+                           MoneyText(false, l.Kasi_KingakuC),
+                           MoneyText(true, l.Zandaka)};
+    };
+    const QVector<bool> right{false, true, false, false, false, true, true, true};
+    QVector<int> widths(right.size(), 0);
+    widenColumns(widths, header);
+    widenColumns(widths, opening);
+    for (int i = 0; i < count; ++i)
+        widenColumns(widths, lineRow(i));
+    widenColumns(widths, totals);
+    writeTableRow(out, header, widths, right);
+    writeTableRow(out, opening, widths, right);
+    for (int i = 0; i < count; ++i)
+        writeTableRow(out, lineRow(i), widths, right);
+    writeTableRow(out, totals, widths, right);
     return 0;
 }
 

@@ -9,6 +9,13 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace sora {
 
 namespace {
@@ -21,19 +28,35 @@ QString twoLines(const QString& first, const QString& second) {
     return first + QLatin1Char('\n') + second;
 }
 
-// Row spans over the data rows of one column where consecutive cells hold the same text.
-void mergeRuns(ReportGrid& grid, int column) {
+bool eightDigits(int d) {
+    return d >= 10000000 && d <= 99999999;
+}
+
+// Row spans over the data rows of one column where consecutive cells hold the same text; `key`
+// gives each row a number that is equal exactly when the cells' texts are.
+template <typename Key>
+void mergeRuns(QVector<ReportGrid::Span>& spans, int rows, int column, Key key) {
     int start = 1;
-    for (int row = 2; row <= grid.rowCount(); ++row) {
-        const bool same =
-            row < grid.rowCount() && grid.cell(row, column) == grid.cell(start, column);
-        if (same)
+    for (int row = 2; row <= rows; ++row) {
+        if (row < rows && key(row) == key(start))
             continue;
         if (row - start > 1)
-            grid.spans.push_back({start, column, row - start, 1});
+            spans.push_back({start, column, row - start, 1});
         start = row;
     }
 }
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// One row as read, with the keys of its order.
+struct LoadedRow {
+    qint64 denNo;
+    qint64 gyoNo;
+    JournalBookRow rec;
+};
 
 } // namespace
 
@@ -54,9 +77,22 @@ JournalKindMark KindMarkOf(int furikaeBetu) {
 
 JournalBookModel::JournalBookModel(AppContext& ctx) : ctx_(ctx), bar_(ctx.Seti, 1) {}
 
-void JournalBookModel::open() {
+void JournalBookModel::buildBar() {
     bar_ = PeriodBarModel(ctx_.Seti, 1);
     bar_.setNextVisible(ctx_.Seti.LatestPeriod);
+}
+
+void JournalBookModel::open() {
+    buildBar();
+    reload();
+}
+
+void JournalBookModel::open(PeriodKind kind, int month) {
+    buildBar();
+    if (kind == PeriodKind::Next && bar_.nextVisible())
+        bar_.selectKind(kind);
+    if (bar_.monthVisible(month))
+        bar_.selectMonth(month);
     reload();
 }
 
@@ -112,66 +148,146 @@ QStringList JournalBookModel::ColumnCaptions() {
 void JournalBookModel::reload() {
     const DateRange r = range();
     grid_ = ReportGrid();
-    grid_.columnKeys = ColumnKeys();
-    grid_.columnCaptions = ColumnCaptions();
-    grid_.appendRow(ColumnCaptions());
-    records_ = {JournalBookRow()};
+    gridMade_ = false;
+    merges_.clear();
+    ticks_ = 0;
 
-    QHash<int, const Kamokudata_Type*> accounts;
+    // Two-line names by id; the first entry of an id counts, as a lookup would find it.
+    accountTexts_.clear();
+    departmentTexts_.clear();
     for (const Kamokudata_Type& a : ctx_.cache.accounts)
-        if (!accounts.contains(a.Kamokuid))
-            accounts.insert(a.Kamokuid, &a);
-    QHash<int, const BumonData_r*> depts;
+        if (!accountTexts_.contains(a.Kamokuid))
+            accountTexts_.insert(a.Kamokuid, twoLines(a.KamokuBunName, a.KamokuName));
     for (const BumonData_r& d : ctx_.cache.departments)
-        if (!depts.contains(d.Bumonid))
-            depts.insert(d.Bumonid, &d);
-    auto accountCell = [&](int id) {
-        const Kamokudata_Type* a = accounts.value(id, nullptr);
-        return a ? twoLines(a->KamokuBunName, a->KamokuName) : QString();
-    };
+        if (!departmentTexts_.contains(d.Bumonid))
+            departmentTexts_.insert(d.Bumonid, twoLines(d.BumonBunName, d.BumonName));
 
+    // The date index gives the rows in date order; the order within a date (slip number, line,
+    // id) is made here, which costs less than a sort inside SQLite.
     Statement st = ctx_.books.db().prepare(
         QStringLiteral("SELECT id_No, Hizuke, DenNo, Bumonid, Kariid, Kasiid, Tekiyou, "
-                       "Kari_KingakuC, FurikaeBetu FROM SiwakeTable WHERE Hizuke>=?1 AND "
-                       "Hizuke<=?2 AND DelChk=0 AND PASSWORDCHK=0 "
-                       "ORDER BY Hizuke, DenNo, GyoNo, id_No"));
-    st.bindAll({r.from, r.to});
-    loaded_ = 0;
+                       "Kari_KingakuC, FurikaeBetu, GyoNo FROM SiwakeTable WHERE Hizuke>=?1 AND "
+                       "Hizuke<=?2 AND DelChk=0 AND PASSWORDCHK=0 ORDER BY Hizuke"));
+    st.bind(1, r.from).bind(2, r.to);
+    constexpr qint64 kNullFirst = std::numeric_limits<qint64>::min();
+    std::vector<LoadedRow> rows;
+    // Descriptions repeat a great deal: one shared text for each distinct one.
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
     while (st.step()) {
-        ++loaded_;
+        LoadedRow row{st.int64(2, kNullFirst), st.int64(9, kNullFirst), JournalBookRow()};
+        JournalBookRow& rec = row.rec;
+        rec.id = st.intValue(0);
+        rec.Hizuke = st.intValue(1);
         const int kari = st.intValue(4);
         const int kasi = st.intValue(5);
-        JournalBookRow rec;
-        QStringList cells(kColumns);
         if (kari > 0 && kasi > 0) {
             rec.filled = true;
-            rec.id = st.intValue(0);
-            rec.Hizuke = st.intValue(1);
             rec.DenNo = st.intValue(2);
             rec.Bumonid = st.intValue(3);
+            rec.Kariid = kari;
+            rec.Kasiid = kasi;
+            rec.Kingaku = st.int64(7);
             rec.FurikaeBetu = st.intValue(8);
-            cells[0] = DateText(rec.Hizuke, QStringLiteral("/"));
-            cells[1] = rec.DenNo > 0 ? QString::number(rec.DenNo) : QString();
-            if (const BumonData_r* d = depts.value(rec.Bumonid, nullptr))
-                cells[2] = twoLines(d->BumonBunName, d->BumonName);
-            cells[3] = accountCell(kari);
-            cells[4] = accountCell(kasi);
-            cells[5] = st.text(6);
-            cells[6] = MoneyText(true, st.int64(7));
-            const JournalKindMark mark = KindMarkOf(rec.FurikaeBetu);
-            cells[7] = twoLines(mark.first, mark.second);
+            const QByteArrayView bytes = st.textBytes(6);
+            if (!bytes.isEmpty()) {
+                const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
+                auto it = texts.find(key);
+                if (it == texts.end())
+                    it = texts.emplace(std::string(key), QString::fromUtf8(bytes)).first;
+                rec.Tekiyou = it->second;
+            }
         }
-        grid_.appendRow(cells);
-        records_.push_back(rec);
+        rows.push_back(std::move(row));
     }
-    if (loaded_ == 0) {
-        grid_.appendRow(QStringList(kColumns));
+    std::sort(rows.begin(), rows.end(), [](const LoadedRow& a, const LoadedRow& b) {
+        if (a.rec.Hizuke != b.rec.Hizuke)
+            return a.rec.Hizuke < b.rec.Hizuke;
+        if (a.denNo != b.denNo)
+            return a.denNo < b.denNo;
+        if (a.gyoNo != b.gyoNo)
+            return a.gyoNo < b.gyoNo;
+        return a.rec.id < b.rec.id;
+    });
+    // Rows of no two accounts show nothing and keep no record.
+    records_.clear();
+    records_.reserve(static_cast<qsizetype>(rows.size()) + 1);
+    records_.push_back(JournalBookRow());
+    for (LoadedRow& row : rows)
+        records_.push_back(row.rec.filled ? std::move(row.rec) : JournalBookRow());
+    loaded_ = static_cast<int>(rows.size());
+    if (loaded_ == 0)
         records_.push_back(JournalBookRow());
-    }
-    mergeRuns(grid_, 0);
-    mergeRuns(grid_, 1);
+
+    const int count = rowCount();
+    mergeRuns(merges_, count, 0, [this](int row) {
+        const JournalBookRow& rec = records_.at(row);
+        return rec.filled && eightDigits(rec.Hizuke) ? rec.Hizuke : 0;
+    });
+    mergeRuns(merges_, count, 1, [this](int row) {
+        const JournalBookRow& rec = records_.at(row);
+        return rec.filled && rec.DenNo > 0 ? rec.DenNo : 0;
+    });
     curRow_ = 1;
     conversion_ = false;
+}
+
+QString JournalBookModel::departmentText(int id) const {
+    return departmentTexts_.value(id);
+}
+
+QString JournalBookModel::accountText(int id) const {
+    return accountTexts_.value(id);
+}
+
+QString JournalBookModel::cellText(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
+        return QString();
+    if (row == 0) {
+        static const QStringList captions = ColumnCaptions();
+        return captions.at(column);
+    }
+    const JournalBookRow& rec = records_.at(row);
+    if (!rec.filled)
+        return QString();
+    switch (column) {
+    case 0:
+        return DateText(rec.Hizuke, QStringLiteral("/"));
+    case 1:
+        return rec.DenNo > 0 ? QString::number(rec.DenNo) : QString();
+    case 2:
+        return departmentText(rec.Bumonid);
+    case 3:
+        return accountText(rec.Kariid);
+    case 4:
+        return accountText(rec.Kasiid);
+    case 5:
+        return rec.Tekiyou;
+    case 6:
+        return MoneyText(true, rec.Kingaku);
+    default: {
+        const JournalKindMark mark = KindMarkOf(rec.FurikaeBetu);
+        return twoLines(mark.first, mark.second);
+    }
+    }
+}
+
+const ReportGrid& JournalBookModel::grid() const {
+    if (!gridMade_) {
+        ReportGrid g;
+        g.columnKeys = ColumnKeys();
+        g.columnCaptions = ColumnCaptions();
+        const int count = rowCount();
+        QStringList cells(kColumns);
+        for (int row = 0; row < count; ++row) {
+            for (int c = 0; c < kColumns; ++c)
+                cells[c] = cellText(row, c);
+            g.appendRow(cells);
+        }
+        g.spans = merges_;
+        grid_ = std::move(g);
+        gridMade_ = true;
+    }
+    return grid_;
 }
 
 const JournalBookRow& JournalBookModel::record(int row) const {
@@ -242,19 +358,13 @@ void JournalBookModel::startConversion() {
         conversion_ = true;
 }
 
-int JournalBookModel::tickCount() const {
-    int n = 0;
-    for (const JournalBookRow& r : records_)
-        n += r.ticked ? 1 : 0;
-    return n;
-}
-
 bool JournalBookModel::toggleTick(int row) {
     if (!conversion_ || row < 1 || row >= records_.size() || !records_.at(row).filled)
         return false;
     JournalBookRow& r = records_[row];
     if (r.ticked) {
         r.ticked = false;
+        --ticks_;
         return true;
     }
     for (const JournalBookRow& t : records_) {
@@ -272,6 +382,7 @@ bool JournalBookModel::toggleTick(int row) {
         return false;
     }
     r.ticked = true;
+    ++ticks_;
     return true;
 }
 
@@ -305,6 +416,7 @@ bool JournalBookModel::cancelConversion() {
             return false;
         for (JournalBookRow& r : records_)
             r.ticked = false;
+        ticks_ = 0;
     }
     conversion_ = false;
     return true;

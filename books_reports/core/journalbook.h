@@ -8,11 +8,16 @@
 // Grid rows: 0 the caption row, 1 … the journal rows (at least one, empty when the month has
 // none). Columns: 0 date, 1 slip number, 2 department, 3 debit account, 4 credit account,
 // 5 description, 6 amount, 7 slip kind or tick. Cells of two lines use "\n".
+//
+// A month can hold tens of thousands of rows, so the model keeps one small record per row and
+// makes a cell's text when it is asked for; the names of accounts and departments are taken
+// from the caches when the rows are loaded.
 
 #include "books/core/period.h"
 #include "books/core/reportgrid.h"
 #include "books_reports/core/slipopener.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,12 +29,16 @@ class AppContext;
 // The record kept for each grid row.
 struct JournalBookRow {
     bool filled = false; // a row with both accounts; the others stay empty and have no record
-    int id = 0;          // id_No
+    bool ticked = false;
+    int id = 0; // id_No
     int DenNo = 0;
     int FurikaeBetu = 0;
     int Hizuke = 0;
     int Bumonid = 0;
-    bool ticked = false;
+    int Kariid = 0;
+    int Kasiid = 0;
+    qint64 Kingaku = 0; // Kari_KingakuC
+    QString Tekiyou;
 };
 
 // The two lines and colour of the slip-kind mark of column 7.
@@ -53,6 +62,9 @@ public:
     // Builds the period bar (今期 and 来期; 来期 only while the newest period is the current one)
     // on 今期, month 1, and loads.
     void open();
+    // The same, loading the given period kind (今期 or 来期) and month at once; a kind or month
+    // the bar does not offer keeps 今期 or month 1.
+    void open(PeriodKind kind, int month);
     void setSlipOpener(SlipOpener opener) { slipOpener_ = std::move(opener); }
 
     // --- window ---
@@ -72,13 +84,19 @@ public:
     static QStringList
     ColumnKeys(); // "hizuke,denno,bumon,karikata,kasikata,tekiyo,kingaku,furikae"
     static QStringList ColumnCaptions(); // "日付,伝No,部門,借方科目,貸方科目,摘要,金額,振替"
-    int rowCount() const { return grid_.rowCount(); }
-    QString cellText(int row, int column) const { return grid_.cell(row, column); }
+    int rowCount() const { return static_cast<int>(records_.size()); }
+    // The text of a cell; "" outside the grid.
+    QString cellText(int row, int column) const;
     const JournalBookRow& record(int row) const;
+    // The two-line texts of a department, an account (kind name "\n" name) as loaded; "" for
+    // none.
+    QString departmentText(int id) const;
+    QString accountText(int id) const;
     // Runs of equal text in column 0 and, separately, in column 1 (row spans of the data rows).
-    const QVector<ReportGrid::Span>& merges() const { return grid_.spans; }
+    const QVector<ReportGrid::Span>& merges() const { return merges_; }
     // The grid as printed: the cells, with the slip-kind text ("振替\n伝票" …) in column 7.
-    const ReportGrid& grid() const { return grid_; }
+    // Made on first use after each load.
+    const ReportGrid& grid() const;
     int currentRow() const { return curRow_; }
     void setCurrentRow(int row) { curRow_ = row; }
 
@@ -106,7 +124,7 @@ public:
     // the ticked rows ("違う日付は選択できません", tested first), a slip row
     // ("伝票Noがない行を選択してください"), an eleventh tick. Returns whether the tick changed.
     bool toggleTick(int row);
-    int tickCount() const;
+    int tickCount() const { return ticks_; }
     bool saveVisible() const { return tickCount() > 0; }
     bool printEnabled() const { return tickCount() == 0; }
     // "保存": asks, then gives every ticked row one new slip number and slip kind 1; reloads.
@@ -124,13 +142,20 @@ public:
 private:
     bool refuseWhileEditing(const QString& message);
     bool openSlip(int kind, int slipNo, int copyNo, int date);
+    void buildBar();
 
     AppContext& ctx_;
     SlipOpener slipOpener_;
     PeriodBarModel bar_;
-    ReportGrid grid_;
     QVector<JournalBookRow> records_; // per grid row (index 0 = caption row)
+    QVector<ReportGrid::Span> merges_;
+    // Two-line cell texts by id, taken from the caches at loading.
+    QHash<int, QString> accountTexts_;
+    QHash<int, QString> departmentTexts_;
+    mutable ReportGrid grid_;
+    mutable bool gridMade_ = false;
     int loaded_ = 0;
+    int ticks_ = 0;
     int curRow_ = 1;
     bool conversion_ = false;
 };

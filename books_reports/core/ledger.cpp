@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace sora {
 
@@ -311,6 +312,7 @@ void LedgerModel::loadLines() {
     // Rows without a department count as kind 1, aggregation group 0 and department group 0.
     const QString noDept = QStringLiteral("(s.Bumonid IS NULL OR s.Bumonid=0)");
     QString dept;
+    bool join = true;
     QVariantList params{account_, r.from, r.to};
     switch (scope_.type) {
     case DeptScope::Type::Kind:
@@ -331,23 +333,135 @@ void LedgerModel::loadLines() {
     case DeptScope::Type::Department:
         dept = QStringLiteral(" AND s.Bumonid=?4");
         params << scope_.bumonid;
+        join = false;
         break;
     case DeptScope::Type::All:
+        join = false;
         break;
     }
-    // Two index range scans, one per side; a row with the account on both sides comes from the
-    // debit side only.
-    const QString select = QStringLiteral(
-        "SELECT s.id_No, s.Hizuke, s.DenNo, s.Bumonid, s.Bumonid1, s.Kariid, s.Kasiid, "
-        "s.FurikaeBetu, s.Tekiyou, s.Kari_KingakuC, s.Kasi_KingakuC "
-        "FROM SiwakeTable AS s LEFT JOIN BumonTable AS b ON b.Bumonid=s.Bumonid ");
+    // One pass over each covering account index (no table row is read): the id, date and amount
+    // of every live row with the account on that side. A row debiting the account shows its
+    // Kasi_KingakuC, one crediting it its Kari_KingakuC (both hold the same amount on rows the
+    // program writes); both indexes hold both amounts.
+    const QString from = join ? QStringLiteral(" FROM SiwakeTable AS s LEFT JOIN BumonTable AS b "
+                                               "ON b.Bumonid=s.Bumonid ")
+                              : QStringLiteral(" FROM SiwakeTable AS s ");
     const QString common = QStringLiteral(" AND s.Hizuke>=?2 AND s.Hizuke<=?3 AND s.DelChk=0 "
                                           "AND s.PASSWORDCHK=0") +
                            dept;
-    const QString sql = select + QStringLiteral("WHERE s.Kariid=?1") + common +
-                        QStringLiteral(" UNION ALL ") + select +
-                        QStringLiteral("WHERE s.Kasiid=?1 AND (s.Kariid IS NULL OR s.Kariid<>?1)") +
-                        common + QStringLiteral(" ORDER BY 2, 1");
+
+    // Each side is put in the order of date and id (its index already gives the dates in
+    // order, so only the rows of each day need sorting) and the two sides are merged; a row with
+    // the account on both sides comes from the debit side only.
+    struct Found {
+        quint64 key; // date, id
+        qint64 amount;
+    };
+    std::vector<Found> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        const QString select = side == 0 ? QStringLiteral("SELECT s.id_No, s.Hizuke, "
+                                                          "s.Kasi_KingakuC%1WHERE s.Kariid=?1")
+                                         : QStringLiteral("SELECT s.id_No, s.Hizuke, "
+                                                          "s.Kari_KingakuC%1WHERE s.Kasiid=?1");
+        Statement st = ctx_.books.db().prepare(select.arg(from) + common);
+        st.bindAll(params);
+        std::vector<Found>& found = sides[side];
+        while (st.step()) {
+            const quint64 id = static_cast<quint32>(st.intValue(0));
+            const quint64 date = static_cast<quint32>(st.intValue(1));
+            found.push_back(Found{(date << 32) | id, st.int64(2)});
+        }
+    }
+    const auto byKey = [](const Found& a, const Found& b) { return a.key < b.key; };
+    for (std::vector<Found>& side : sides) {
+        const auto byDate = [](const Found& a, const Found& b) {
+            return a.key >> 32 < b.key >> 32;
+        };
+        if (!std::is_sorted(side.begin(), side.end(), byDate)) {
+            std::sort(side.begin(), side.end(), byKey);
+            continue;
+        }
+        for (auto day = side.begin(); day != side.end();) {
+            const quint64 date = day->key >> 32;
+            auto next = day;
+            while (next != side.end() && next->key >> 32 == date)
+                ++next;
+            std::sort(day, next, byKey);
+            day = next;
+        }
+    }
+
+    lines_.clear();
+    details_.clear();
+    lines_.reserve(static_cast<qsizetype>(sides[0].size() + sides[1].size()) + 1);
+    auto add = [this](const Found& f, bool debit) {
+        LedgerLine l;
+        l.id = static_cast<qint32>(static_cast<quint32>(f.key));
+        l.Hizuke = static_cast<qint32>(static_cast<quint32>(f.key >> 32));
+        (debit ? l.Kari_KingakuC : l.Kasi_KingakuC) = f.amount;
+        lines_.push_back(std::move(l));
+    };
+    size_t d = 0;
+    size_t c = 0;
+    const std::vector<Found>& debits = sides[0];
+    const std::vector<Found>& credits = sides[1];
+    while (d < debits.size() || c < credits.size()) {
+        if (c == credits.size() || (d < debits.size() && debits[d].key <= credits[c].key)) {
+            if (c < credits.size() && debits[d].key == credits[c].key)
+                ++c; // the same row on the credit side
+            add(debits[d++], true);
+        } else {
+            add(credits[c++], false);
+        }
+    }
+    sides[0] = std::vector<Found>();
+    sides[1] = std::vector<Found>();
+
+    inputLine_ = false;
+    if (editing())
+        appendInputLine(false);
+    computeBalances();
+
+    trashVisible_.reset();
+}
+
+bool LedgerModel::trashVisible() const {
+    if (!trashVisible_) {
+        const DateRange r = range();
+        trashVisible_ =
+            ctx_.Seti.DataEditable &&
+            ctx_.books.QueryCount(
+                QStringLiteral("SELECT 1 FROM SiwakeTable WHERE Hizuke>=?1 AND Hizuke<=?2 AND "
+                               "DenNo=0 AND DelChk=1 AND PASSWORDCHK=0 LIMIT 1"),
+                {r.from, r.to}) > 0;
+    }
+    return *trashVisible_;
+}
+
+void LedgerModel::readDetails(int index) const {
+    // Lines are shown, printed and walked in runs: read a batch of the stored lines from a
+    // little before `index` onwards in one statement.
+    constexpr int kBatch = 200;
+    constexpr size_t kKept = 4000;
+    if (details_.size() + kBatch > kKept)
+        details_.clear();
+    QVector<int> ids;
+    const int n = static_cast<int>(lines_.size());
+    for (int i = std::max(0, index - 20); i < n && ids.size() < kBatch; ++i) {
+        const LedgerLine& l = lines_.at(i);
+        if (!l.own && l.id > 0 && details_.find(l.id) == details_.end())
+            ids << l.id;
+        if (i > index + 4 * kBatch)
+            break;
+    }
+    if (ids.isEmpty())
+        return;
+    QString sql = QStringLiteral("SELECT id_No, DenNo, Bumonid, Bumonid1, Kariid, Kasiid, "
+                                 "FurikaeBetu, Tekiyou FROM SiwakeTable WHERE id_No IN (?");
+    sql.reserve(sql.size() + 2 * ids.size());
+    for (int i = 1; i < ids.size(); ++i)
+        sql += QStringLiteral(",?");
+    sql += QLatin1Char(')');
 
     QHash<int, const Kamokudata_Type*> accounts;
     for (const Kamokudata_Type& a : ctx_.cache.accounts)
@@ -367,16 +481,15 @@ void LedgerModel::loadLines() {
         }
     };
 
-    lines_.clear();
     Statement st = ctx_.books.db().prepare(sql);
-    st.bindAll(params);
+    for (int i = 0; i < ids.size(); ++i)
+        st.bind(i + 1, ids.at(i));
     while (st.step()) {
         itiranSet l;
         l.id = st.intValue(0);
-        l.Hizuke = st.intValue(1);
-        l.DenNo = st.intValue(2);
-        l.KariBumonid = st.intValue(3);
-        l.KasiBumonid = st.intValue(4);
+        l.DenNo = st.intValue(1);
+        l.KariBumonid = st.intValue(2);
+        l.KasiBumonid = st.intValue(3);
         if (const BumonData_r* d = depts.value(l.KariBumonid, nullptr)) {
             l.KariBumonBetu = d->BumonBetu;
             l.KariSubNo = d->SubNo;
@@ -389,55 +502,86 @@ void LedgerModel::loadLines() {
             l.KasiBumonBunName = d->BumonBunName;
             l.KasiBumonName = d->BumonName;
         }
-        const int kari = st.intValue(5);
-        const int kasi = st.intValue(6);
+        const int kari = st.intValue(4);
+        const int kasi = st.intValue(5);
         setAccount(l, 0, kari);
         setAccount(l, 1, kasi);
-        l.FurikaeBetu = st.intValue(7);
-        l.Tekiyou = st.text(8);
-        const qint64 kariAmount = st.int64(9);
-        const qint64 kasiAmount = st.int64(10);
-        if (kari == account_) {
-            l.Kari_KingakuC = kasiAmount;
-            l.Kasi_KingakuC = 0;
-            setAccount(l, 2, kasi);
-        } else {
-            l.Kari_KingakuC = 0;
-            l.Kasi_KingakuC = kariAmount;
-            setAccount(l, 2, kari);
-        }
-        lines_.push_back(l);
+        setAccount(l, 2, kari == account_ ? kasi : kari);
+        l.FurikaeBetu = st.intValue(6);
+        l.Tekiyou = st.text(7);
+        details_[l.id] = std::move(l);
     }
-    inputLine_ = false;
-    if (editing())
-        appendInputLine(false);
-    computeBalances();
+    // A row gone from the journal since the load keeps what the line holds.
+    for (int id : ids)
+        if (details_.find(id) == details_.end())
+            details_[id].id = id;
+}
 
-    trashVisible_ = false;
-    if (ctx_.Seti.DataEditable)
-        trashVisible_ = ctx_.books.QueryCount(
-                            QStringLiteral("SELECT 1 FROM SiwakeTable WHERE Hizuke>=?1 AND "
-                                           "Hizuke<=?2 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
-                            {r.from, r.to}) > 0;
+const itiranSet& LedgerModel::lineRecord(int index) const {
+    const LedgerLine& l = lines_.at(index);
+    if (l.own)
+        return *l.own;
+    auto it = details_.find(l.id);
+    if (it == details_.end()) {
+        readDetails(index);
+        it = details_.find(l.id);
+        if (it == details_.end())
+            it = details_.emplace(l.id, itiranSet()).first;
+    }
+    itiranSet& d = it->second;
+    d.id = l.id;
+    d.Hizuke = l.Hizuke;
+    d.Kari_KingakuC = l.Kari_KingakuC;
+    d.Kasi_KingakuC = l.Kasi_KingakuC;
+    d.Zandaka = l.Zandaka;
+    return d;
+}
+
+itiranSet LedgerModel::line(int index) const {
+    if (index < 0 || index >= lines_.size())
+        return itiranSet();
+    return lineRecord(index);
+}
+
+itiranSet& LedgerModel::editLine(int index) {
+    LedgerLine& l = lines_[index];
+    if (!l.own)
+        l.own = std::make_shared<itiranSet>(lineRecord(index));
+    return *l.own;
+}
+
+void LedgerModel::syncOwnedLines() {
+    for (LedgerLine& l : lines_) {
+        if (!l.own)
+            continue;
+        l.id = l.own->id;
+        l.Hizuke = l.own->Hizuke;
+        l.Kari_KingakuC = l.own->Kari_KingakuC;
+        l.Kasi_KingakuC = l.own->Kasi_KingakuC;
+    }
 }
 
 void LedgerModel::appendInputLine(bool marked) {
-    itiranSet l;
-    l.NewLineMark = marked;
-    lines_.push_back(l);
+    LedgerLine l;
+    l.own = std::make_shared<itiranSet>();
+    l.own->NewLineMark = marked;
+    lines_.push_back(std::move(l));
     inputLine_ = true;
 }
 
 void LedgerModel::computeBalances() {
+    syncOwnedLines();
     qint64 balance = opening_;
     qint64 debit = 0;
     qint64 credit = 0;
-    for (itiranSet& l : lines_) {
+    for (LedgerLine& l : lines_) {
         if (debitNatured_)
             balance = SubMoney(AddMoney(balance, l.Kari_KingakuC), l.Kasi_KingakuC);
         else
             balance = SubMoney(AddMoney(balance, l.Kasi_KingakuC), l.Kari_KingakuC);
         l.Zandaka = balance;
+        if (l.own)
+            l.own->Zandaka = balance;
         debit = AddMoney(debit, l.Kari_KingakuC);
         credit = AddMoney(credit, l.Kasi_KingakuC);
     }
@@ -461,8 +605,9 @@ QString LedgerModel::openingCaption() const {
 }
 
 int LedgerModel::storedCount() const {
-    return static_cast<int>(
-        std::count_if(lines_.begin(), lines_.end(), [](const itiranSet& l) { return l.id > 0; }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [](const LedgerLine& l) {
+        return (l.own ? l.own->id : l.id) > 0;
+    }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -496,7 +641,7 @@ int LedgerModel::lineIndex(int row) const {
 
 const itiranSet* LedgerModel::lineAtRow(int row) const {
     const int i = lineIndex(row);
-    return i >= 0 ? &lines_.at(i) : nullptr;
+    return i >= 0 ? &lineRecord(i) : nullptr;
 }
 
 QString LedgerModel::cellText(int row, int column) const {
@@ -523,9 +668,27 @@ QString LedgerModel::cellText(int row, int column) const {
             return QString();
         }
     }
-    const itiranSet* l = lineAtRow(row);
-    if (!l)
+    const int index = lineIndex(row);
+    if (index < 0)
         return QString();
+    const LedgerLine& kept = lines_.at(index);
+    if (!kept.own) {
+        switch (column) {
+        case 0:
+            return kept.id > 0 ? QString::number(kept.id) : QString();
+        case 2:
+            return MonthDayText(kept.Hizuke);
+        case 6:
+            return MoneyText(false, kept.Kari_KingakuC);
+        case 7:
+            return MoneyText(false, kept.Kasi_KingakuC);
+        case 8:
+            return MoneyText(true, kept.Zandaka);
+        default:
+            break;
+        }
+    }
+    const itiranSet* l = &lineRecord(index);
     switch (column) {
     case 0:
         return l->id > 0 ? QString::number(l->id) : QString();
@@ -553,8 +716,8 @@ bool LedgerModel::negativeBalance(int row) const {
         return opening_ < 0;
     if (row == totalsRow())
         return net_ < 0;
-    const itiranSet* l = lineAtRow(row);
-    return l && l->Zandaka < 0;
+    const int index = lineIndex(row);
+    return index >= 0 && lineRecord(index).Zandaka < 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,7 +738,7 @@ bool LedgerModel::slipOpen(int kind, int slipNo, int date) {
 bool LedgerModel::openSlip(int row, bool asTransfer) {
     if (!rowOpensSlip(row))
         return false;
-    const itiranSet& l = *lineAtRow(row);
+    const itiranSet l = *lineAtRow(row);
     const int kind = asTransfer || l.FurikaeBetu < 1 || l.FurikaeBetu > 3 ? 1 : l.FurikaeBetu;
     return slipOpen(kind, l.DenNo, l.Hizuke);
 }
@@ -605,15 +768,25 @@ QString LedgerModel::columnSumText(int column) const {
     if ((column != 6 && column != 7) || totalsRow() < 0)
         return QString();
     qint64 sum = 0;
-    for (int row = std::min(first_, last_); row <= std::max(first_, last_); ++row)
-        if (const itiranSet* l = lineAtRow(row))
-            sum = AddMoney(sum, column == 6 ? l->Kari_KingakuC : l->Kasi_KingakuC);
+    for (int row = std::min(first_, last_); row <= std::max(first_, last_); ++row) {
+        const int i = lineIndex(row);
+        if (i < 0)
+            continue;
+        const LedgerLine& l = lines_.at(i);
+        const qint64 debit = l.own ? l.own->Kari_KingakuC : l.Kari_KingakuC;
+        const qint64 credit = l.own ? l.own->Kasi_KingakuC : l.Kasi_KingakuC;
+        sum = AddMoney(sum, column == 6 ? debit : credit);
+    }
     return ColumnCaptions().value(column) + QStringLiteral("合計 ") + MoneyText(true, sum);
 }
 
 void PrepareLedgerPrint(AppContext& ctx, const LedgerModel& model) {
     ctx.hand.ReportFamily = QStringLiteral("元帳");
-    ctx.hand.LedgerPrintLines = model.lines();
+    QVector<itiranSet> lines;
+    lines.reserve(model.lineCount());
+    for (int i = 0; i < model.lineCount(); ++i)
+        lines.push_back(model.line(i));
+    ctx.hand.LedgerPrintLines = std::move(lines);
     ctx.hand.LedgerPrintOpening = model.openingBalance();
     ctx.hand.HandOverText =
         headerItem(model.scope().text) + QLatin1Char(',') + headerItem(model.accountText());

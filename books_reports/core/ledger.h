@@ -24,6 +24,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
 namespace sora {
 
 class AppContext;
@@ -94,6 +98,20 @@ struct LedgerRowCommands {
     bool remove = false; // "行削除"
 };
 
+// One line of the ledger as the model keeps it for every row: what the order, the running
+// balance, the totals and the row commands need. The rest of the line (slip number, departments,
+// counter account, description and their names) is read from the journal when the line is
+// shown, printed or edited (LedgerModel::line). A line that is not as stored (the input line, an
+// inserted line, a line being edited) keeps its whole record in `own`, which then rules.
+struct LedgerLine {
+    qint32 id = 0;
+    qint32 Hizuke = 0;
+    qint64 Kari_KingakuC = 0; // debit amount of the ledger account
+    qint64 Kasi_KingakuC = 0; // credit amount of the ledger account
+    qint64 Zandaka = 0;       // balance after the line
+    std::shared_ptr<itiranSet> own;
+};
+
 class LedgerModel {
 public:
     static constexpr int kColumns = 9;
@@ -158,7 +176,11 @@ public:
     // "前期残高" when the period starts on the fiscal start date, else "前月残高".
     QString openingCaption() const;
     // The lines (the input line last in simple-edit mode for 今期 and 来期).
-    const QVector<itiranSet>& lines() const { return lines_; }
+    const QVector<LedgerLine>& lines() const { return lines_; }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    // The whole record of line `index` with its names and description (an empty record outside
+    // the lines). Lines read one after another are read from the journal in batches.
+    itiranSet line(int index) const;
     bool hasInputLine() const { return inputLine_; }
     int storedCount() const;
     qint64 debitTotal() const { return debitTotal_; }
@@ -166,7 +188,8 @@ public:
     // Debit minus credit total for a debit-natured account, the reverse otherwise.
     qint64 netMovement() const { return net_; }
     // The trash button: trashed ledger rows in the period and the fiscal set may be changed.
-    bool trashVisible() const { return trashVisible_; }
+    // Asked of the journal on the first call after a load.
+    bool trashVisible() const;
 
     static QStringList ColumnKeys(); // "id,den,hizuke,bumon,aite,tekiyo,kari,kasi,zan"
     static QStringList ColumnCaptions();
@@ -260,6 +283,12 @@ private:
     void loadLines();
     void computeBalances();
     void placeCursorAfterLoad();
+    // The line's whole record, valid until the next line is read from the journal.
+    const itiranSet& lineRecord(int index) const;
+    void readDetails(int index) const;
+    // The line's own record (made from the journal on first use), to be changed.
+    itiranSet& editLine(int index);
+    void syncOwnedLines();
     itiranSet* currentLine();
     const itiranSet* lineAtRow(int row) const;
     bool lineEditable(int row) const;
@@ -289,12 +318,14 @@ private:
     DeptScope scope_;
 
     qint64 opening_ = 0;
-    QVector<itiranSet> lines_;
+    QVector<LedgerLine> lines_;
+    // Records of shown lines by journal id (a bounded cache, emptied on every load).
+    mutable std::unordered_map<int, itiranSet> details_;
     bool inputLine_ = false;
     qint64 debitTotal_ = 0;
     qint64 creditTotal_ = 0;
     qint64 net_ = 0;
-    bool trashVisible_ = false;
+    mutable std::optional<bool> trashVisible_;
 
     int curRow_ = 2;
     int curCol_ = 2;

@@ -99,7 +99,7 @@ int PasteDate(int from, int to, int day) {
 
 itiranSet* LedgerModel::currentLine() {
     const int i = lineIndex(curRow_);
-    return i >= 0 ? &lines_[i] : nullptr;
+    return i >= 0 ? &editLine(i) : nullptr;
 }
 
 bool LedgerModel::lineEditable(int row) const {
@@ -233,7 +233,7 @@ void LedgerModel::finishCellEdit(int row, int column, const QString& text) {
     if (!cellEditable(row, column) || text == before)
         return;
     const int index = lineIndex(row);
-    itiranSet& l = lines_[index];
+    itiranSet& l = editLine(index);
     if (column == 5) {
         if (!FitsTextWidth(tables::Siwake, QStringLiteral("Tekiyou"), text)) {
             const int bytes = TextWidth(tables::Siwake, QStringLiteral("Tekiyou"));
@@ -330,6 +330,7 @@ void LedgerModel::store(itiranSet& line, bool descriptionOnly) {
     SetLineAccount(line, 0, *debit);
     SetLineAccount(line, 1, *credit);
     line.NewLineMark = false;
+    syncOwnedLines();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +442,7 @@ LedgerRowCommands LedgerModel::rowCommands() const {
     c.copy = counter && stored >= 1;
     bool deletable = false;
     for (int i : selectedLineIndexes()) {
-        const itiranSet& s = lines_.at(i);
+        const itiranSet& s = lineRecord(i);
         deletable = deletable || (s.DenNo == 0 && s.id > 0 && s.Aiteid > 0);
     }
     c.cut = c.remove = deletable && stored >= 1;
@@ -452,16 +453,18 @@ LedgerRowCommands LedgerModel::rowCommands() const {
 void LedgerModel::insertRow() {
     if (!rowCommands().insert)
         return;
-    if (inputLine_ && lines_.last().Aiteid > 0) {
+    if (inputLine_ && lineRecord(lineCount() - 1).Aiteid > 0) {
         for (int i = 0; i < lines_.size(); ++i) {
-            if (lines_.at(i).Aiteid == 0) {
+            if (lineRecord(i).Aiteid == 0) {
                 curRow_ = first_ = last_ = rowOfLine(i);
                 curCol_ = 2;
                 return;
             }
         }
     }
-    lines_.insert(lineIndex(curRow_), itiranSet());
+    LedgerLine blank;
+    blank.own = std::make_shared<itiranSet>();
+    lines_.insert(lineIndex(curRow_), std::move(blank));
     computeBalances();
     curCol_ = 2;
 }
@@ -469,9 +472,10 @@ void LedgerModel::insertRow() {
 void LedgerModel::addRow() {
     if (!rowCommands().add)
         return;
-    if (inputLine_ && lines_.last().Aiteid > 0) {
+    if (inputLine_ && lineRecord(lineCount() - 1).Aiteid > 0) {
         for (int i = 0; i + 1 < lines_.size(); ++i) {
-            if (lines_.at(i).Aiteid == 0 && lines_.at(i).id == 0) {
+            const itiranSet& l = lineRecord(i);
+            if (l.Aiteid == 0 && l.id == 0) {
                 lines_.remove(i);
                 break;
             }
@@ -488,7 +492,7 @@ void LedgerModel::copyRows() {
         return;
     QVector<itiranSet> copied;
     for (int i : selectedLineIndexes()) {
-        itiranSet c = lines_.at(i);
+        itiranSet c = lineRecord(i);
         if (c.Aiteid <= 0)
             continue;
         c.id = 0;
@@ -502,7 +506,7 @@ void LedgerModel::copyRows() {
 bool LedgerModel::markSelectedDeleted() {
     QVector<int> ids;
     for (int i : selectedLineIndexes()) {
-        const itiranSet& l = lines_.at(i);
+        const itiranSet& l = lineRecord(i);
         if (l.DenNo == 0 && l.id > 0)
             ids << l.id;
     }
@@ -526,7 +530,7 @@ bool LedgerModel::cutRows() {
         return false;
     QVector<itiranSet> copied;
     for (int i : selectedLineIndexes()) {
-        itiranSet c = lines_.at(i);
+        itiranSet c = lineRecord(i);
         if (c.Aiteid <= 0)
             continue;
         c.id = 0;

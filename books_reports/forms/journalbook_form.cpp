@@ -10,6 +10,7 @@
 #include "books_reports/forms/ledger_panels.h"
 #include "printing/forms/printpreview.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -19,9 +20,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sora {
 
@@ -93,6 +96,59 @@ private:
 
 } // namespace
 
+// The journal rows of the model as the grid shows them: grid row r is model row r + 1.
+class JournalTableModel : public QAbstractTableModel {
+public:
+    JournalTableModel(const JournalBookModel& model, QObject* parent)
+        : QAbstractTableModel(parent), model_(model) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : std::max(0, model_.rowCount() - 1);
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : JournalBookModel::kColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return QVariant();
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return c == kKindColumn ? QString() : model_.cellText(index.row() + 1, c);
+        case Qt::TextAlignmentRole:
+            return int(c == 0 || c == 1 ? Qt::AlignCenter
+                       : c == 6         ? Qt::AlignRight | Qt::AlignVCenter
+                                        : Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            if (model_.record(index.row() + 1).ticked)
+                return QBrush(QColor(0xe4, 0xf6, 0xe4));
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return JournalBookModel::ColumnCaptions().value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+    void repaintRows() {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                               {Qt::BackgroundRole});
+    }
+
+private:
+    const JournalBookModel& model_;
+};
+
 TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       ctx_(ctx), model_(ctx) {
@@ -136,30 +192,34 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     connect(bar_, &PeriodBarWidget::periodChanged, this, [this] { onPeriodChanged(); });
     root->addWidget(top);
 
-    grid_ = new QTableWidget(this);
+    grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("Grid_"));
-    grid_->setColumnCount(JournalBookModel::kColumns);
-    grid_->setHorizontalHeaderLabels(JournalBookModel::ColumnCaptions());
+    table_ = new JournalTableModel(model_, grid_);
+    grid_->setModel(table_);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid_->setWordWrap(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->setItemDelegateForColumn(kKindColumn, new KindDelegate(this, grid_));
-    grid_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #c8d0da; }"));
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row + 1); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        const int r = row + 1;
+    grid_->setStyleSheet(QStringLiteral("QTableView { gridline-color: #c8d0da; }"));
+    connect(grid_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { rowClicked(index.row() + 1); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int r = index.row() + 1;
         runSlipCommand([this, r] { return model_.doubleClick(r); });
     });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!syncing_ && row >= 0) {
-            model_.setCurrentRow(row + 1);
-            updateCommands();
-        }
-    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (!syncing_ && current.isValid()) {
+                    model_.setCurrentRow(current.row() + 1);
+                    updateCommands();
+                }
+            });
     connect(grid_, &QWidget::customContextMenuRequested, this, &TNikiF::gridContextMenu);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (syncing_ || !widthsApplied_)
@@ -211,27 +271,14 @@ void TNikiF::refresh() {
     bar_->select(p.kind(), p.month());
     fillGrid();
     syncing_ = false;
-    if (grid_->rowCount() > 0)
-        grid_->setCurrentCell(model_.currentRow() - 1, 0);
+    if (table_->rowCount() > 0)
+        grid_->setCurrentIndex(table_->index(model_.currentRow() - 1, 0));
     updateCommands();
 }
 
 void TNikiF::fillGrid() {
     grid_->clearSpans();
-    grid_->setRowCount(0);
-    grid_->setRowCount(model_.rowCount() - 1);
-    for (int r = 1; r < model_.rowCount(); ++r) {
-        grid_->setRowHeight(r - 1, kRowHeight);
-        for (int c = 0; c < JournalBookModel::kColumns; ++c) {
-            auto* item = new QTableWidgetItem(c == kKindColumn ? QString() : model_.cellText(r, c));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setTextAlignment(c == 0   ? Qt::AlignCenter
-                                   : c == 1 ? Qt::AlignCenter
-                                   : c == 6 ? Qt::AlignRight | Qt::AlignVCenter
-                                            : Qt::AlignLeft | Qt::AlignVCenter);
-            grid_->setItem(r - 1, c, item);
-        }
-    }
+    table_->reload();
     for (const ReportGrid::Span& s : model_.merges())
         grid_->setSpan(s.row - 1, s.column, s.rowSpan, s.columnSpan);
 }
@@ -258,11 +305,7 @@ void TNikiF::rowClicked(int modelRow) {
 }
 
 void TNikiF::paintTicks() {
-    const QBrush ticked(QColor(0xe4, 0xf6, 0xe4));
-    for (int r = 1; r < model_.rowCount(); ++r)
-        for (int c = 0; c < JournalBookModel::kColumns; ++c)
-            if (QTableWidgetItem* item = grid_->item(r - 1, c))
-                item->setBackground(model_.record(r).ticked ? ticked : QBrush());
+    table_->repaintRows();
     grid_->viewport()->update();
 }
 
@@ -283,7 +326,7 @@ void TNikiF::gridContextMenu(const QPoint& pos) {
     const int row = grid_->rowAt(pos.y());
     if (row < 0)
         return;
-    grid_->setCurrentCell(row, 0);
+    grid_->setCurrentIndex(table_->index(row, 0));
     const int r = row + 1;
     if (!model_.popupOpens(r))
         return;

@@ -12,13 +12,14 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace sora {
 
 class AppContext;
 class PeriodBarWidget;
+class JournalTableModel;
 
 class TNikiF : public QDialog {
     Q_OBJECT
@@ -27,7 +28,9 @@ public:
     TNikiF(AppContext& ctx, QWidget* parent = nullptr);
 
     JournalBookModel& model() { return model_; }
-    QTableWidget* grid() const { return grid_; }
+    // The grid reads its cells from the model as they are shown (a month can hold tens of
+    // thousands of rows).
+    QTableView* grid() const { return grid_; }
     PeriodBarWidget* periodBar() const { return bar_; }
     QMenu* slipMenu() const { return slipMenu_; }
     QAction* convertAction() const { return convertAction_; }
@@ -77,7 +80,8 @@ private:
     QToolButton* cancelButton_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     QToolButton* helpButton_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    QTableView* grid_ = nullptr;
+    JournalTableModel* table_ = nullptr;
 };
 
 // Opens the journal book modally.

@@ -14,6 +14,7 @@
 #include "printing/forms/printpreview.h"
 #include "slips/core/inputdialog.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -31,10 +32,13 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace sora {
 
@@ -121,6 +125,76 @@ QTableWidgetItem* cellItem(const QString& text, Qt::Alignment align, bool editab
 
 } // namespace
 
+// The grid's rows are the model rows from the carried-forward row to the last line; their texts
+// are asked of the model only for the rows in view.
+class TMotoTyo_f::GridModel : public QAbstractTableModel {
+public:
+    GridModel(LedgerModel& model, QObject* parent) : QAbstractTableModel(parent), model_(model) {}
+
+    // Takes the model's rows anew (after every load or change).
+    void reload() {
+        beginResetModel();
+        rows_ = model_.totalsRow() >= 0 ? model_.totalsRow() - 1 : model_.rowCount() - 1;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : LedgerModel::kColumns;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return QVariant();
+        const int mr = index.row() + 1;
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return model_.cellText(mr, c);
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment align = columnAlignment(c);
+            if (mr == 1)
+                align = c == 8 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter;
+            return QVariant::fromValue(align);
+        }
+        case Qt::ForegroundRole:
+            if (c == 8 && model_.negativeBalance(mr))
+                return QBrush(kNegative);
+            return QVariant();
+        case Qt::BackgroundRole:
+            if (mr == 1)
+                return QBrush(kOpeningBack);
+            if (model_.hasInputLine() && mr == model_.rowOfLine(model_.lineCount() - 1))
+                return QBrush(kInputLineBack);
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (model_.cellEditable(index.row() + 1, index.column()))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return LedgerModel::ColumnCaptions().value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    LedgerModel& model_;
+    int rows_ = 0;
+};
+
 TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       ctx_(ctx), model_(ctx, ctx.hand.LedgerClipboard) {
@@ -146,11 +220,13 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     gridBox->setContentsMargins(4, 0, 4, 0);
     gridBox->setSpacing(0);
 
-    grid_ = new QTableWidget(gridArea);
+    grid_ = new QTableView(gridArea);
     grid_->setObjectName(QStringLiteral("Grid_"));
-    grid_->setColumnCount(LedgerModel::kColumns);
-    grid_->setHorizontalHeaderLabels(LedgerModel::ColumnCaptions());
+    gridModel_ = new GridModel(model_, this);
+    grid_->setModel(gridModel_);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setMinimumSectionSize(kOpeningRowHeight);
+    grid_->verticalHeader()->setDefaultSectionSize(kDataRowHeight);
     grid_->setWordWrap(true);
     grid_->setItemDelegate(new LedgerDelegate(this));
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -160,7 +236,7 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #c8d0da; }"));
+    grid_->setStyleSheet(QStringLiteral("QTableView { gridline-color: #c8d0da; }"));
     gridBox->addWidget(grid_, 1);
 
     footer_ = new QTableWidget(1, LedgerModel::kColumns, gridArea);
@@ -192,11 +268,15 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
             });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
             &QScrollBar::setValue);
-    connect(grid_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) { onCurrentCellChanged(row, column); });
-    connect(grid_, &QTableWidget::itemSelectionChanged, this, &TMotoTyo_f::onSelectionChanged);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        const int modelRow = row + 1;
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (current.isValid())
+                    onCurrentCellChanged(current.row(), current.column());
+            });
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMotoTyo_f::onSelectionChanged);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int modelRow = index.row() + 1;
         if (!model_.rowOpensSlip(modelRow))
             return;
         try {
@@ -528,31 +608,12 @@ void TMotoTyo_f::syncPeriodBar() {
 }
 
 void TMotoTyo_f::fillGrid() {
-    const int rows = model_.totalsRow() >= 0 ? model_.totalsRow() - 1 : model_.rowCount() - 1;
     grid_->clearSpans();
-    grid_->setRowCount(0);
-    grid_->setRowCount(rows);
-    const QColor text = palette().color(QPalette::Text);
-    for (int r = 0; r < rows; ++r) {
-        const int mr = r + 1;
-        grid_->setRowHeight(r, mr == 1 ? kOpeningRowHeight : kDataRowHeight);
-        for (int c = 0; c < LedgerModel::kColumns; ++c) {
-            Qt::Alignment align = columnAlignment(c);
-            if (mr == 1)
-                align = c == 8 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter;
-            QTableWidgetItem* item =
-                cellItem(model_.cellText(mr, c), align, model_.cellEditable(mr, c));
-            if (c == 8)
-                item->setForeground(model_.negativeBalance(mr) ? kNegative : text);
-            if (mr == 1)
-                item->setBackground(kOpeningBack);
-            else if (model_.hasInputLine() && mr == model_.rowOfLine(model_.lines().size() - 1))
-                item->setBackground(kInputLineBack);
-            grid_->setItem(r, c, item);
-        }
-    }
-    if (rows > 0)
+    gridModel_->reload();
+    if (gridModel_->rowCount() > 0) {
+        grid_->setRowHeight(0, kOpeningRowHeight);
         grid_->setSpan(0, 0, 1, 8);
+    }
 }
 
 void TMotoTyo_f::fillFooter() {
@@ -613,10 +674,11 @@ void TMotoTyo_f::applyColumnWidths() {
 
 void TMotoTyo_f::goToCell(int modelRow, int column) {
     const int row = GridRow(modelRow);
-    if (row < 0 || row >= grid_->rowCount())
+    if (row < 0 || row >= gridModel_->rowCount())
         return;
-    grid_->setCurrentCell(row, std::clamp(column, 0, LedgerModel::kColumns - 1));
-    grid_->scrollToItem(grid_->item(row, 0));
+    grid_->setCurrentIndex(
+        gridModel_->index(row, std::clamp(column, 0, LedgerModel::kColumns - 1)));
+    grid_->scrollTo(gridModel_->index(row, 0));
     updatePanels();
 }
 
@@ -627,7 +689,7 @@ void TMotoTyo_f::onCurrentCellChanged(int row, int column) {
     const int adjusted = model_.enterCell(modelRow, column);
     if (adjusted != column) {
         syncing_ = true;
-        grid_->setCurrentCell(row, adjusted);
+        grid_->setCurrentIndex(gridModel_->index(row, adjusted));
         syncing_ = false;
     }
     if (grid_->selectionModel()->selectedIndexes().size() <= 1)
@@ -640,9 +702,9 @@ void TMotoTyo_f::onSelectionChanged() {
         return;
     int first = -1;
     int last = -1;
-    for (const QTableWidgetSelectionRange& r : grid_->selectedRanges()) {
-        first = first < 0 ? r.topRow() : std::min(first, r.topRow());
-        last = std::max(last, r.bottomRow());
+    for (const QItemSelectionRange& r : grid_->selectionModel()->selection()) {
+        first = first < 0 ? r.top() : std::min(first, r.top());
+        last = std::max(last, r.bottom());
     }
     if (first >= 0)
         model_.setSelection(first + 1, last + 1);
@@ -653,7 +715,8 @@ void TMotoTyo_f::updatePanels() {
     if (!model_.simpleEdit())
         return;
     const int index = model_.lineIndex(model_.currentRow());
-    const itiranSet* line = index >= 0 ? &model_.lines().at(index) : nullptr;
+    const std::optional<itiranSet> line =
+        index >= 0 ? std::optional<itiranSet>(model_.line(index)) : std::nullopt;
     switch (model_.picker()) {
     case LedgerPicker::Department:
         if (line && line->KariBumonid > 0)
@@ -769,7 +832,7 @@ void TMotoTyo_f::gridContextMenu(const QPoint& pos) {
         return;
     const int row = grid_->rowAt(pos.y());
     if (row >= 0 && model_.firstSelected() == model_.lastSelected())
-        grid_->setCurrentCell(row, std::max(grid_->columnAt(pos.x()), 0));
+        grid_->setCurrentIndex(gridModel_->index(row, std::max(grid_->columnAt(pos.x()), 0)));
     updateMenus();
     QMenu menu(this);
     for (QAction* a :

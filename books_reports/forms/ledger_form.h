@@ -16,6 +16,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 
@@ -37,7 +38,7 @@ public:
     LedgerModel& model() { return model_; }
 
     // The widgets, for tests.
-    QTableWidget* grid() const { return grid_; }
+    QTableView* grid() const { return grid_; }
     QTableWidget* footer() const { return footer_; }
     PeriodBarWidget* periodBar() const { return bar_; }
     TreeCombo* departmentCombo() const { return deptCombo_; }
@@ -114,7 +115,10 @@ private:
     QToolButton* helpButton_ = nullptr;
     QLabel* slipRowLabel_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    // The lines are drawn from the model as they come into view: a grid model over LedgerModel.
+    QTableView* grid_ = nullptr;
+    class GridModel;
+    GridModel* gridModel_ = nullptr;
     QTableWidget* footer_ = nullptr;
     QWidget* bottom_ = nullptr;
     CalendarPanel* calendar_ = nullptr;

@@ -83,6 +83,46 @@ TEST(JournalBook, MonthListWithMergedCellsAndKindMarks) {
     EXPECT_EQ(f.ctx.hand.PrintGrids.first().rowCount(), 7);
 }
 
+// Rows stored in any order come in date, slip number, line and id order; the printed grid holds
+// the same texts as the cells.
+TEST(JournalBook, RowOrderAndPrintedGrid) {
+    JournalFixture f;
+    const QString text = QStringLiteral("消耗品 購入");
+    f.row(20240510, f.supplies, 1, 50, 0, 9, 1, text, false, 2);
+    f.row(20240510, f.supplies, 1, 40, 0, 9, 1, text, false, 1);
+    f.row(20240510, f.supplies, 1, 30, 0, 3, 1, text, false, 1);
+    const int later = f.ledgerRow(20240510, f.supplies, 1, 20);
+    f.row(20240502, f.supplies, 1, 10, 0, 12, 3);
+    f.ledgerRow(20240510, f.supplies, 1, 21);
+    f.ledgerRow(20240601, f.supplies, 1, 1);
+
+    JournalBookModel m(f.ctx);
+    m.open(PeriodKind::Current, 2);
+    EXPECT_EQ(m.range().from, 20240501);
+    ASSERT_EQ(m.rowCount(), 7);
+    const QStringList amounts{"10", "20", "21", "30", "40", "50"};
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_EQ(m.cellText(row, 6), amounts.at(row - 1)) << row;
+    EXPECT_EQ(m.record(2).id, later);
+    EXPECT_EQ(m.cellText(4, 5), text);
+    EXPECT_EQ(m.record(6).Kingaku, 50);
+    EXPECT_EQ(m.cellText(7, 0), ""); // outside the grid
+    EXPECT_EQ(m.cellText(1, 8), "");
+
+    const ReportGrid& g = m.grid();
+    ASSERT_EQ(g.rowCount(), m.rowCount());
+    for (int row = 0; row < m.rowCount(); ++row)
+        for (int c = 0; c < JournalBookModel::kColumns; ++c)
+            EXPECT_EQ(g.cell(row, c), m.cellText(row, c)) << row << "," << c;
+    EXPECT_EQ(g.spans.size(), m.merges().size());
+    EXPECT_EQ(g.columnKeys, JournalBookModel::ColumnKeys());
+
+    // A month the bar does not offer keeps month 1.
+    JournalBookModel first(f.ctx);
+    first.open(PeriodKind::Current, 13);
+    EXPECT_EQ(first.range().from, 20240401);
+}
+
 TEST(JournalBook, EmptyMonthShowsOneEmptyRowAndNoConversion) {
     JournalFixture f;
     JournalBookModel m(f.ctx);

@@ -82,7 +82,7 @@ TEST(LedgerEdit, LineIsStoredOnceItHasADateAndACounterAccount) {
     EXPECT_EQ(r.Tekiyou, text);
     EXPECT_EQ(m.cellText(2, 8), "-1,200");
     ASSERT_EQ(m.lines().size(), 2);
-    EXPECT_TRUE(m.lines().last().NewLineMark);
+    EXPECT_TRUE(m.line(m.lineCount() - 1).NewLineMark);
     EXPECT_EQ(m.currentRow(), 3);
     EXPECT_EQ(m.currentColumn(), 2);
     EXPECT_EQ(m.cellText(4, 7), "1,200");

@@ -5,6 +5,7 @@
 
 #include "books/core/dates.h"
 #include "books/core/period.h"
+#include "books/core/textutil.h"
 #include "books_reports/core/ledger.h"
 #include "printing/core/compose.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QVector<int> lineIds(const LedgerModel& m) {
     QVector<int> ids;
-    for (const itiranSet& l : m.lines())
+    for (const LedgerLine& l : m.lines())
         ids << l.id;
     return ids;
 }
@@ -117,8 +118,76 @@ TEST(LedgerLines, RowWithTheAccountOnBothSidesIsListedOnceOnTheDebitSide) {
     ASSERT_EQ(lineIds(m), QVector<int>{id});
     EXPECT_EQ(m.lines().first().Kari_KingakuC, 900);
     EXPECT_EQ(m.lines().first().Kasi_KingakuC, 0);
-    EXPECT_EQ(m.lines().first().Aiteid, 1);
+    EXPECT_EQ(m.line(0).Aiteid, 1);
     EXPECT_EQ(m.cellText(2, 8), "900");
+}
+
+// A debit line shows the row's Kasi_KingakuC and a credit line its Kari_KingakuC, also on a row
+// (of other making) whose two amounts differ.
+TEST(LedgerLines, EachSideShowsTheAmountOfTheOtherColumn) {
+    LedgerFixture f;
+    const int in = f.ledgerRow(20240405, 1, f.account("会費収入"), 500);
+    const int out = f.ledgerRow(20240406, f.account("会費収入"), 1, 300);
+    f.ctx.books.db().exec(
+        QStringLiteral(
+            "UPDATE SiwakeTable SET Kari_KingakuC=Kari_KingakuC+1 WHERE id_No IN (?1, ?2)"),
+        {in, out});
+    LedgerModel m(f.ctx, f.clipboard);
+    m.open(20240415);
+    ASSERT_EQ(lineIds(m), (QVector<int>{in, out}));
+    EXPECT_EQ(m.lines().at(0).Kari_KingakuC, 500);
+    EXPECT_EQ(m.lines().at(1).Kasi_KingakuC, 301);
+}
+
+// Lines keep ids and amounts; their texts are read from the journal in batches when shown, in
+// any order.
+TEST(LedgerLines, LongLedgerShowsTheTextsOfEveryLine) {
+    LedgerFixture f;
+    const int dues = f.account("会費収入");
+    const int supplies = f.account("消耗品費");
+    f.ctx.books.db().exec(QStringLiteral("BEGIN"));
+    QVector<int> ids;
+    // Dates and ids out of step, so that the order by date and id is tested too.
+    for (int i = 0; i < 450; ++i) {
+        const int date = 20240401 + (449 - i) % 30;
+        const bool in = i % 3 != 0;
+        ids << f.row(date, in ? 1 : supplies, in ? dues : 1, 10 + i, i % 2 ? 8 : 0, 1000 + i,
+                     in ? 2 : 3, QStringLiteral("摘要%1").arg(i));
+    }
+    f.ctx.books.db().exec(QStringLiteral("COMMIT"));
+    LedgerModel m(f.ctx, f.clipboard);
+    m.open(20240415);
+    ASSERT_EQ(m.lineCount(), 450);
+
+    qint64 balance = 0;
+    int lastDate = 0;
+    int lastId = 0;
+    for (int i = 0; i < m.lineCount(); ++i) {
+        const itiranSet l = m.line(i);
+        ASSERT_TRUE(l.Hizuke > lastDate || (l.Hizuke == lastDate && l.id > lastId)) << i;
+        lastDate = l.Hizuke;
+        lastId = l.id;
+        const int k = static_cast<int>(ids.indexOf(l.id));
+        const bool in = k % 3 != 0;
+        EXPECT_EQ(l.Tekiyou, QStringLiteral("摘要%1").arg(k));
+        EXPECT_EQ(l.DenNo, 1000 + k);
+        EXPECT_EQ(l.FurikaeBetu, in ? 2 : 3);
+        EXPECT_EQ(l.Aiteid, in ? dues : supplies);
+        EXPECT_EQ(l.KariBumonid, k % 2 ? 8 : 0);
+        EXPECT_EQ(l.Kari_KingakuC, in ? 10 + k : 0);
+        EXPECT_EQ(l.Kasi_KingakuC, in ? 0 : 10 + k);
+        balance += in ? 10 + k : -(10 + k);
+        EXPECT_EQ(l.Zandaka, balance);
+    }
+    // Backwards through the grid.
+    for (int row = m.rowOfLine(449); row >= 2; row -= 37) {
+        const itiranSet l = m.line(m.lineIndex(row));
+        EXPECT_EQ(m.cellText(row, 1), QString::number(l.DenNo));
+        EXPECT_EQ(m.cellText(row, 5), l.Tekiyou);
+        EXPECT_EQ(m.cellText(row, 8), MoneyText(true, l.Zandaka));
+    }
+    EXPECT_EQ(m.storedCount(), 450);
+    EXPECT_EQ(m.cellText(m.totalsRow(), 8), MoneyText(true, balance));
 }
 
 TEST(LedgerLines, DepartmentScopes) {

@@ -8,7 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,12 +30,14 @@ void JournalBookFormTest::showsTheMonthWithMergedCells() {
     f.ledgerRow(20240405, 1, dues, 300);
     TNikiF form(f.ctx);
     QCOMPARE(form.windowTitle(), QStringLiteral("仕訳日記帳 今期 2024年04月01日～2024年04月30日"));
-    QTableWidget* g = form.grid();
-    QCOMPARE(g->rowCount(), 3);
-    QCOMPARE(g->horizontalHeaderItem(7)->text(), QStringLiteral("振替"));
+    QTableView* g = form.grid();
+    QAbstractItemModel* cells = g->model();
+    QCOMPARE(cells->rowCount(), 3);
+    QCOMPARE(cells->headerData(7, Qt::Horizontal).toString(), QStringLiteral("振替"));
     QCOMPARE(g->rowSpan(0, 0), 2);
     QCOMPARE(g->rowSpan(0, 1), 2);
-    QCOMPARE(g->item(0, 6)->text(), QStringLiteral("1,000"));
+    QCOMPARE(cells->index(0, 6).data().toString(), QStringLiteral("1,000"));
+    QCOMPARE(cells->index(0, 3).data().toString(), QStringLiteral("流動資産\n現金"));
     QCOMPARE(g->rowHeight(0), 35);
     QVERIFY(form.slipMenu()->menuAction()->isVisible());
     QVERIFY(form.convertAction()->isEnabled());
@@ -43,7 +45,7 @@ void JournalBookFormTest::showsTheMonthWithMergedCells() {
     QVERIFY(form.saveButton()->isHidden());
 
     form.periodBar()->monthButton(2)->click();
-    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(cells->rowCount(), 1);
     QVERIFY(!form.convertAction()->isEnabled());
 }
 
@@ -63,6 +65,8 @@ void JournalBookFormTest::convertsTickedRowsIntoOneSlip() {
                       form.grid()->visualRect(form.grid()->model()->index(0, 5)).center());
     form.rowClicked(2);
     QCOMPARE(form.model().tickCount(), 2);
+    QVERIFY(form.grid()->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!form.grid()->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
     QVERIFY(!form.saveButton()->isHidden());
     QVERIFY(!form.printAction()->isEnabled());
     form.rowClicked(3);
@@ -76,7 +80,7 @@ void JournalBookFormTest::convertsTickedRowsIntoOneSlip() {
 
     f.prompter.push(Answer::Yes);
     form.SaveClick();
-    QCOMPARE(form.grid()->item(1, 1)->text(), QStringLiteral("1"));
+    QCOMPARE(form.grid()->model()->index(1, 1).data().toString(), QStringLiteral("1"));
     QCOMPARE(f.count(QStringLiteral("DenNo=1 AND FurikaeBetu=1")), 2);
     QVERIFY(form.saveButton()->isHidden());
     QVERIFY(form.cancelButton()->isHidden());

@@ -10,11 +10,20 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace sora;
+
+namespace {
+
+QString cell(QTableView* g, int row, int column, int role = Qt::DisplayRole) {
+    return g->model()->index(row, column).data(role).toString();
+}
+
+} // namespace
 
 class LedgerFormTest : public QObject {
     Q_OBJECT
@@ -33,15 +42,16 @@ void LedgerFormTest::showsLinesBalancesAndTotals() {
     f.ctx.books.db().exec("UPDATE SiwakeTable SET DelChk=1 WHERE Kari_KingakuC=1");
     TMotoTyo_f form(f.ctx);
     QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年04月01日～2024年04月30日"));
-    QTableWidget* g = form.grid();
-    QCOMPARE(g->rowCount(), 3);
-    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("前期残高"));
+    QTableView* g = form.grid();
+    QCOMPARE(g->model()->rowCount(), 3);
+    QCOMPARE(cell(g, 0, 0), QStringLiteral("前期残高"));
     QCOMPARE(g->columnSpan(0, 0), 8);
-    QCOMPARE(g->item(0, 8)->text(), QStringLiteral("1,000"));
-    QCOMPARE(g->item(2, 8)->text(), QStringLiteral("-500"));
-    QCOMPARE(g->item(2, 8)->foreground().color(), QColor(0xd0, 0x00, 0x00));
+    QCOMPARE(cell(g, 0, 8), QStringLiteral("1,000"));
+    QCOMPARE(cell(g, 2, 8), QStringLiteral("-500"));
+    QCOMPARE(g->model()->index(2, 8).data(Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(0xd0, 0x00, 0x00));
     QCOMPARE(g->rowHeight(1), 35);
-    QCOMPARE(g->horizontalHeaderItem(8)->text(), QStringLiteral("残高金額"));
+    QCOMPARE(g->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("残高金額"));
     QVERIFY(!form.footer()->isHidden());
     QCOMPARE(form.footer()->item(0, 5)->text(), QStringLiteral("合計金額"));
     QCOMPARE(form.footer()->item(0, 8)->text(), QStringLiteral("-1,500"));
@@ -56,8 +66,8 @@ void LedgerFormTest::showsLinesBalancesAndTotals() {
     // A month button of the period bar reloads.
     form.periodBar()->monthButton(2)->click();
     QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年05月01日～2024年05月31日"));
-    QCOMPARE(g->rowCount(), 1);
-    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("前月残高"));
+    QCOMPARE(g->model()->rowCount(), 1);
+    QCOMPARE(cell(g, 0, 0), QStringLiteral("前月残高"));
     QVERIFY(form.footer()->isHidden());
     QVERIFY(!form.printButton()->isEnabled());
 }
@@ -68,36 +78,36 @@ void LedgerFormTest::simpleEditEntersALedgerRow() {
     const int dues = f.account("会費収入");
     TMotoTyo_f form(f.ctx);
     QVERIFY(!form.bottomPanel()->isHidden());
-    QTableWidget* g = form.grid();
-    QCOMPARE(g->rowCount(), 2); // carried forward and the input line
+    QTableView* g = form.grid();
+    QCOMPARE(g->model()->rowCount(), 2); // carried forward and the input line
     // A click in the amount column of a line without a date goes to the date.
-    g->setCurrentCell(1, 6);
-    QCOMPARE(g->currentColumn(), 2);
+    g->setCurrentIndex(g->model()->index(1, 6));
+    QCOMPARE(g->currentIndex().column(), 2);
     Q_EMIT form.calendarPanel()->dayActivated(20240410);
-    QCOMPARE(g->item(1, 2)->text(), QStringLiteral("4/10"));
-    QCOMPARE(g->currentColumn(), 3);
-    g->setCurrentCell(1, 4);
+    QCOMPARE(cell(g, 1, 2), QStringLiteral("4/10"));
+    QCOMPARE(g->currentIndex().column(), 3);
+    g->setCurrentIndex(g->model()->index(1, 4));
     QCOMPARE(form.pickers()->currentWidget()->objectName(), QStringLiteral("KamokuTreeView_"));
     auto* tree = qobject_cast<TreePicker*>(form.pickers()->currentWidget());
     QVERIFY(tree);
     Q_EMIT tree->nodeActivated(1000 + dues, QStringLiteral("会費収入"));
-    QCOMPARE(g->item(1, 4)->text(), QStringLiteral("経常収入\n会費収入"));
-    QVERIFY(!g->item(1, 0)->text().isEmpty());
-    QCOMPARE(g->currentColumn(), 5);
+    QCOMPARE(cell(g, 1, 4), QStringLiteral("経常収入\n会費収入"));
+    QVERIFY(!cell(g, 1, 0).isEmpty());
+    QCOMPARE(g->currentIndex().column(), 5);
     QCOMPARE(form.pickers()->currentWidget()->objectName(), QStringLiteral("TekiyoGrid_"));
-    QVERIFY(g->item(1, 6)->flags() & Qt::ItemIsEditable);
-    QVERIFY(!(g->item(1, 2)->flags() & Qt::ItemIsEditable));
+    QVERIFY(g->model()->flags(g->model()->index(1, 6)) & Qt::ItemIsEditable);
+    QVERIFY(!(g->model()->flags(g->model()->index(1, 2)) & Qt::ItemIsEditable));
 
     form.beginEdit(2, 6);
     form.cellEdited(2, 6, QStringLiteral("3000"));
-    QCOMPARE(g->rowCount(), 3); // a new input line follows
+    QCOMPARE(g->model()->rowCount(), 3); // a new input line follows
     QCOMPARE(form.footer()->item(0, 6)->text(), QStringLiteral("3,000"));
     QCOMPARE(f.count(QStringLiteral("Kariid=1 AND Kasiid=?1 AND Kari_KingakuC=3000"), {dues}), 1);
-    QCOMPARE(g->currentRow(), 2);
-    QCOMPARE(g->currentColumn(), 2);
+    QCOMPARE(g->currentIndex().row(), 2);
+    QCOMPARE(g->currentIndex().column(), 2);
 
     // The edit menu offers the row commands of the current row.
-    g->setCurrentCell(1, 5);
+    g->setCurrentIndex(g->model()->index(1, 5));
     Q_EMIT form.editMenu()->aboutToShow();
     const QList<QAction*> actions = form.editMenu()->actions();
     auto action = [&](const QString& text) {
@@ -114,7 +124,7 @@ void LedgerFormTest::simpleEditEntersALedgerRow() {
     action(QStringLiteral("行削除"))->trigger();
     QCOMPARE(f.prompter.lastText(),
              QStringLiteral("行を削除してもいいですか\n削除しますと、ゴミ箱に入ります"));
-    QCOMPARE(g->rowCount(), 2);
+    QCOMPARE(g->model()->rowCount(), 2);
 }
 
 QTEST_MAIN(LedgerFormTest)
