@@ -3,7 +3,9 @@
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/dates.h"
+#include "books/core/journalsum.h"
 #include "books/core/money.h"
+#include "books/core/schema.h"
 #include "books/core/seed.h"
 #include "slips/core/slip.h"
 
@@ -94,6 +96,7 @@ private:
     void choosePools();
     void setOpeningBalances();
     void writeJournal();
+    void dropPartialIndexes();
 
     // One unit of the journal: a slip or a ledger row; returns the rows written.
     qint64 writeSlip(qint64 maxRows);
@@ -609,6 +612,17 @@ void Generator::writeLedgerRow() {
     ++result_.ledgerRows;
 }
 
+void Generator::dropPartialIndexes() {
+    const TableDef* def = FindTableDef(tables::Siwake);
+    if (!def)
+        return;
+    Database& db = ctx_.books.db();
+    for (const IndexDef& ix : def->indexes)
+        if (!ix.where.isEmpty())
+            db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                        .arg(QuoteId(tables::Siwake), QuoteId(ix.name)));
+}
+
 void Generator::writeJournal() {
     Database& db = ctx_.books.db();
     ledgerInsert_ = db.prepare(QStringLiteral(
@@ -658,9 +672,17 @@ GenerateResult Generator::run() {
                 }
             }
         } restore{db, cache};
+        // The daily sums are made once from the finished journal rather than row by row, and
+        // the partial indexes (rows needing repair, trashed rows) once at the end: every insert
+        // would otherwise open and test each of them. The transaction brings both back on an
+        // error.
+        JournalSummaryPause pause(ctx_.books);
+        dropPartialIndexes();
         writeJournal();
         for (int no : trashed_)
             TrashSlip(ctx_, no);
+        EnsureIndexes(ctx_.books, tables::Siwake);
+        pause.finish();
         // SlipWriter stores the categories of the accounts it is given, which come from the
         // chart itself, so the journal needs no category repair.
         tx.commit();

@@ -5,6 +5,8 @@
 #include "fixture.h"
 
 #include "books/core/generator.h"
+#include "books/core/journalsum.h"
+#include "books/core/schema.h"
 #include "slips/core/slip.h"
 
 #include <QCryptographicHash>
@@ -129,6 +131,33 @@ TEST_F(Generated, JournalOfAYear) {
                          "KariBun>=10"),
               0);
     EXPECT_EQ(r.kinds, 2);
+}
+
+// The load sets the daily sums and the partial indexes aside; afterwards both are back and the
+// sums equal the journal.
+TEST_F(Generated, DailySumsAndIndexesAreBackAfterTheLoad) {
+    Database& db = ctx.books.db();
+    const QString master = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='index' AND "
+                                          "name=?1")
+                               .arg(QuoteId(tables::Siwake));
+    for (const IndexDef& ix : FindTableDef(tables::Siwake)->indexes)
+        EXPECT_EQ(db.count(master, {ix.name}), 1) << ix.name.toStdString();
+    ASSERT_TRUE(JournalSummaryReady(ctx.books));
+    auto sums = [&] {
+        QStringList rows;
+        for (const Row& r : db.query(QStringLiteral("SELECT * FROM %1.%2 ORDER BY 1, 2, 3, 4")
+                                         .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable))))
+            rows << r.values.at(0).toString() + QLatin1Char(',') + r.values.at(1).toString() +
+                        QLatin1Char(',') + r.values.at(2).toString() + QLatin1Char(',') +
+                        r.values.at(3).toString() + QLatin1Char(',') + r.values.at(4).toString() +
+                        QLatin1Char(',') + r.values.at(5).toString() + QLatin1Char(',') +
+                        r.values.at(6).toString();
+        return rows;
+    };
+    const QStringList stored = sums();
+    EXPECT_FALSE(stored.isEmpty());
+    RebuildJournalSummary(ctx.books);
+    EXPECT_EQ(stored, sums());
 }
 
 TEST_F(Generated, OpeningBalancesBalanceForEveryKind) {
