@@ -38,6 +38,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    bool isPrepared() const { return stmt_ != nullptr; }
+
     // Parameters are numbered from 1. A null QVariant binds NULL; bool binds 0/1.
     Statement& bind(int index, const QVariant& value);
     // Typed binds for statements run many times: the same values reach SQLite as through the

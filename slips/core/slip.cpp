@@ -194,9 +194,34 @@ int LoadSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind) {
 struct SlipWriter::Statements {
     Statement exists;
     Statement update;
-    Statement insert;
+    // insert[n] stores n new rows at once (one statement per slip costs far less than one per
+    // row) and returns each row's id with its line number
+    std::array<Statement, kSlipLines + 1> insert;
     Statement remove;
 };
+
+namespace {
+
+constexpr int kInsertValues = 16; // bound values per inserted row
+
+QString insertSql(int rows) {
+    QStringList values;
+    for (int k = 0; k < rows; ++k) {
+        const int b = k * kInsertValues;
+        QStringList marks;
+        for (int v : {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+            marks << QStringLiteral("?%1").arg(b + v);
+        marks << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("?%1").arg(b + 16);
+        values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QStringLiteral(
+               "INSERT INTO SiwakeTable (Tourokubi, Kousinbi, Hizuke, DenNo, Bumonid, Bumonid1, "
+               "KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kari_KingakuC, Kasi_KingakuC, "
+               "FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, Tekiyou) VALUES %1 RETURNING id_No, GyoNo")
+        .arg(values.join(QLatin1Char(',')));
+}
+
+} // namespace
 
 SlipWriter::SlipWriter(AppContext& ctx, int today)
     : ctx_(ctx), today_(today > 0 ? today : todayInt()), st_(std::make_unique<Statements>()) {
@@ -207,12 +232,6 @@ SlipWriter::SlipWriter(AppContext& ctx, int today)
         "UPDATE SiwakeTable SET Kousinbi=?1, Hizuke=?2, Bumonid=?3, Bumonid1=?4, KariBun=?5, "
         "KariSub=?6, Kariid=?7, KasiBun=?8, KasiSub=?9, Kasiid=?10, Kari_KingakuC=?11, "
         "Kasi_KingakuC=?12, Tekiyou=?13, FurikaeBetu=?14 WHERE id_No=?15"));
-    st_->insert = db.prepare(QStringLiteral(
-        "INSERT INTO SiwakeTable (Tourokubi, Kousinbi, Hizuke, DenNo, Bumonid, Bumonid1, KariBun, "
-        "KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kari_KingakuC, Kasi_KingakuC, FurikaeBetu, "
-        "GyoNo, DelChk, PASSWORDCHK, Tekiyou) "
-        "VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, 0, 0, "
-        "?16)"));
     st_->remove = db.prepare(
         QStringLiteral("DELETE FROM SiwakeTable WHERE id_No=?1 AND DenNo=?2 AND PASSWORDCHK=0"));
 }
@@ -224,6 +243,13 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
                                               const QVector<int>& removedRows) {
     std::array<int, kSlipLines> ids{};
     QSet<int> used;
+    struct NewRow {
+        int line = 0;
+        std::array<int, 6> values{}; // categories, sub-groups and accounts of both sides
+        QString text;
+    };
+    std::array<NewRow, kSlipLines> fresh;
+    int freshCount = 0;
     for (int id : removedRows) {
         if (id <= 0)
             continue;
@@ -276,20 +302,37 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
             ids[static_cast<size_t>(i)] = l.id;
             used.insert(l.id);
         } else {
-            Statement& n = st_->insert;
-            n.reset();
-            n.bind(1, today_).bind(2, date).bind(3, slipNo);
-            n.bind(4, l.KariBumonid).bind(5, l.KasiBumonid);
-            n.bind(6, kariBun).bind(7, kariSub).bind(8, kariId);
-            n.bind(9, kasiBun).bind(10, kasiSub).bind(11, kasiId);
-            n.bind(12, l.Kari_KingakuC).bind(13, l.Kasi_KingakuC).bind(14, kind);
-            n.bind(15, i + 1).bind(16, text);
-            n.step();
-            const int id = static_cast<int>(ctx_.books.db().lastInsertId());
-            ids[static_cast<size_t>(i)] = id;
-            used.insert(id);
+            NewRow& r = fresh[static_cast<size_t>(freshCount++)];
+            r.line = i;
+            r.values = {kariBun, kariSub, kariId, kasiBun, kasiSub, kasiId};
+            r.text = text;
         }
     }
+    if (freshCount == 0)
+        return ids;
+    // The new rows go in with one statement; each comes back with its id and line number
+    // (GyoNo), so the ids never depend on the order SQLite returns them in.
+    Statement& n = st_->insert[static_cast<size_t>(freshCount)];
+    if (!n.isPrepared())
+        n = ctx_.books.db().prepare(insertSql(freshCount));
+    n.reset();
+    for (int k = 0; k < freshCount; ++k) {
+        const NewRow& r = fresh[static_cast<size_t>(k)];
+        const itiranSet& l = lines[static_cast<size_t>(r.line)];
+        const int b = k * kInsertValues;
+        n.bind(b + 1, today_).bind(b + 2, date).bind(b + 3, slipNo);
+        n.bind(b + 4, l.KariBumonid).bind(b + 5, l.KasiBumonid);
+        for (int v = 0; v < 6; ++v)
+            n.bind(b + 6 + v, r.values[static_cast<size_t>(v)]);
+        n.bind(b + 12, l.Kari_KingakuC).bind(b + 13, l.Kasi_KingakuC).bind(b + 14, kind);
+        n.bind(b + 15, r.line + 1).bind(b + 16, r.text);
+    }
+    while (n.step()) {
+        const int line = n.intValue(1) - 1;
+        if (line >= 0 && line < kSlipLines)
+            ids[static_cast<size_t>(line)] = n.intValue(0);
+    }
+    n.reset();
     return ids;
 }
 

@@ -99,6 +99,8 @@ TEST_F(SlipStore, IncompleteLinesAreSkippedAndLineNumbersKept) {
     EXPECT_EQ(rows[1].GyoNo, 3);
     EXPECT_EQ(rows[1].Tekiyou, QStringLiteral("third"));
     EXPECT_EQ(lines[3].id, 0) << "an incomplete line stays unstored";
+    EXPECT_EQ(lines[0].id, rows[0].id) << "each new line takes the id of its own row";
+    EXPECT_EQ(lines[2].id, rows[1].id);
 
     SlipLines back;
     LoadSlip(ctx, back, no, kSlipTransfer);
