@@ -195,7 +195,7 @@ struct SlipWriter::Statements {
     Statement exists;
     Statement update;
     // insert[n] stores n new rows at once (one statement per slip costs far less than one per
-    // row) and returns each row's id with its line number
+    // row)
     std::array<Statement, kSlipLines + 1> insert;
     Statement remove;
 };
@@ -217,7 +217,7 @@ QString insertSql(int rows) {
     return QStringLiteral(
                "INSERT INTO SiwakeTable (Tourokubi, Kousinbi, Hizuke, DenNo, Bumonid, Bumonid1, "
                "KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kari_KingakuC, Kasi_KingakuC, "
-               "FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, Tekiyou) VALUES %1 RETURNING id_No, GyoNo")
+               "FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, Tekiyou) VALUES %1")
         .arg(values.join(QLatin1Char(',')));
 }
 
@@ -310,8 +310,7 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
     }
     if (freshCount == 0)
         return ids;
-    // The new rows go in with one statement; each comes back with its id and line number
-    // (GyoNo), so the ids never depend on the order SQLite returns them in.
+    // The new rows go in with one statement.
     Statement& n = st_->insert[static_cast<size_t>(freshCount)];
     if (!n.isPrepared())
         n = ctx_.books.db().prepare(insertSql(freshCount));
@@ -327,12 +326,17 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
         n.bind(b + 12, l.Kari_KingakuC).bind(b + 13, l.Kasi_KingakuC).bind(b + 14, kind);
         n.bind(b + 15, r.line + 1).bind(b + 16, r.text);
     }
-    while (n.step()) {
-        const int line = n.intValue(1) - 1;
-        if (line >= 0 && line < kSlipLines)
-            ids[static_cast<size_t>(line)] = n.intValue(0);
-    }
+    n.step();
     n.reset();
+    // One statement gives its rows consecutive ids (each new id is one above the largest so far),
+    // in the order of the VALUES lists.
+    Database& db = ctx_.books.db();
+    if (db.changes() != freshCount)
+        throw DbError(QStringLiteral("伝票の行を保存できませんでした"));
+    const qint64 last = db.lastInsertId();
+    for (int k = 0; k < freshCount; ++k)
+        ids[static_cast<size_t>(fresh[static_cast<size_t>(k)].line)] =
+            static_cast<int>(last - freshCount + 1 + k);
     return ids;
 }
 
