@@ -267,6 +267,13 @@ Database::~Database() {
 
 void Database::open(const QString& mainFile) {
     close();
+    // The program keeps no count of SQLite's memory; without it every allocation of SQLite
+    // skips a global lock. Takes effect only before SQLite's first use.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     const QByteArray path = mainFile.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -294,6 +301,10 @@ void Database::attach(const QString& schema, const QString& file) {
     // A transaction that writes this file alone commits by deleting its rollback journal; the
     // folder is synced after the delete, so that a commit survives a power loss right after it.
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".synchronous=EXTRA"));
+    // A new file gets 32 KiB pages: wide index entries of the journal fit many to a page, which
+    // makes loading and scanning a large journal markedly cheaper. An existing file keeps its
+    // page size.
+    exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".page_size=32768"));
 }
 
 void Database::detach(const QString& schema) {
