@@ -463,23 +463,10 @@ void LedgerModel::readDetails(int index) const {
         sql += QStringLiteral(",?");
     sql += QLatin1Char(')');
 
-    QHash<int, const Kamokudata_Type*> accounts;
-    for (const Kamokudata_Type& a : ctx_.cache.accounts)
-        if (!accounts.contains(a.Kamokuid))
-            accounts.insert(a.Kamokuid, &a);
     QHash<int, const BumonData_r*> depts;
     for (const BumonData_r& d : ctx_.cache.departments)
         if (!depts.contains(d.Bumonid))
             depts.insert(d.Bumonid, &d);
-    auto setAccount = [&](itiranSet& l, int side, int id) {
-        if (const Kamokudata_Type* a = accounts.value(id, nullptr)) {
-            SetLineAccount(l, side, *a);
-        } else {
-            Kamokudata_Type unknown;
-            unknown.Kamokuid = id;
-            SetLineAccount(l, side, unknown);
-        }
-    };
 
     Statement st = ctx_.books.db().prepare(sql);
     for (int i = 0; i < ids.size(); ++i)
@@ -504,9 +491,9 @@ void LedgerModel::readDetails(int index) const {
         }
         const int kari = st.intValue(4);
         const int kasi = st.intValue(5);
-        setAccount(l, 0, kari);
-        setAccount(l, 1, kasi);
-        setAccount(l, 2, kari == account_ ? kasi : kari);
+        SetLineAccountId(ctx_, l, 0, kari);
+        SetLineAccountId(ctx_, l, 1, kasi);
+        SetLineAccountId(ctx_, l, 2, kari == account_ ? kasi : kari);
         l.FurikaeBetu = st.intValue(6);
         l.Tekiyou = st.text(7);
         details_[l.id] = std::move(l);

@@ -131,23 +131,23 @@ void SetLineDepartment(itiranSet& line, const BumonData_r* dept) {
     setSideDepartment(line, false, id, dept);
 }
 
+void SetLineAccountId(const AppContext& ctx, itiranSet& line, int side, int id) {
+    if (const Kamokudata_Type* a = FindAccount(ctx, id)) {
+        SetLineAccount(line, side, *a);
+        return;
+    }
+    Kamokudata_Type unknown;
+    unknown.Kamokuid = id;
+    SetLineAccount(line, side, unknown);
+}
+
 void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind) {
-    auto fill = [&](int side, int id) {
-        if (const Kamokudata_Type* a = FindAccount(ctx, id)) {
-            SetLineAccount(line, side, *a);
-            return;
-        }
-        // An account missing from the cache keeps its id and shows no names.
-        Kamokudata_Type unknown;
-        unknown.Kamokuid = id;
-        SetLineAccount(line, side, unknown);
-    };
-    fill(0, line.Kariid);
-    fill(1, line.Kasiid);
+    SetLineAccountId(ctx, line, 0, line.Kariid);
+    SetLineAccountId(ctx, line, 1, line.Kasiid);
     if (kind == kSlipCashReceipt)
-        fill(2, line.Kasiid);
+        SetLineAccountId(ctx, line, 2, line.Kasiid);
     else if (kind == kSlipCashPayment)
-        fill(2, line.Kariid);
+        SetLineAccountId(ctx, line, 2, line.Kariid);
 }
 
 int NewSlip(AppContext& ctx, SlipLines& lines) {

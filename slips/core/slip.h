@@ -54,6 +54,8 @@ void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind);
 // Sets the debit (side 0), credit (side 1) or counter (side 2) account of a line with its
 // category, sub-group and names from the cache entry.
 void SetLineAccount(itiranSet& line, int side, const Kamokudata_Type& account);
+// The same by account id: an account missing from the cache keeps its id and shows no names.
+void SetLineAccountId(const AppContext& ctx, itiranSet& line, int side, int id);
 // Sets both departments of a line from the cache entry; nullptr sets "no department".
 void SetLineDepartment(itiranSet& line, const BumonData_r* dept);
 // The cache entries of an account or a department; nullptr when unknown (or id 0).
