@@ -96,7 +96,6 @@ private:
     void choosePools();
     void setOpeningBalances();
     void writeJournal();
-    void dropPartialIndexes();
 
     // One unit of the journal: a slip or a ledger row; returns the rows written.
     qint64 writeSlip(qint64 maxRows);
@@ -123,6 +122,7 @@ private:
     int slipNo_ = 0;
     QVector<int> trashed_;
     std::map<int, std::unique_ptr<SlipWriter>> writers_; // by year-month
+    SlipWriter* lastWriter_ = nullptr;
     Statement ledgerInsert_;
 
     AccountRef cash_ = nullptr;
@@ -336,6 +336,11 @@ SlipWriter& Generator::writerFor(int date) {
         const int registered = std::min(ym * 100 + LastDayOfMonth(ym), dates_.last());
         it = writers_.emplace(ym, std::make_unique<SlipWriter>(ctx_, registered)).first;
     }
+    // Rows are queued by the writer of their month; switching months writes out what the last
+    // writer holds, so that rows keep the order of their slips.
+    if (lastWriter_ && lastWriter_ != it->second.get())
+        lastWriter_->flush();
+    lastWriter_ = it->second.get();
     return *it->second;
 }
 
@@ -558,7 +563,7 @@ qint64 Generator::writeSlip(qint64 maxRows) {
             move(debit, credit, amount);
     }
     ++slipNo_;
-    writerFor(date).write(slipNo_, kind, date, slip);
+    writerFor(date).queue(slipNo_, kind, date, slip);
     ++result_.slips;
     ++result_.slipsOfKind[static_cast<size_t>(kind)];
     if (trash) {
@@ -599,6 +604,9 @@ void Generator::writeLedgerRow() {
         credit = bank;
         amount = rng_.between(1, 20) * 10'000;
     }
+    // The slips queued so far go first, so that the journal keeps the order of its entries.
+    if (lastWriter_)
+        lastWriter_->flush();
     Statement& st = ledgerInsert_;
     st.reset();
     const int registered = std::min(date / 100 * 100 + LastDayOfMonth(date / 100), dates_.last());
@@ -610,17 +618,6 @@ void Generator::writeLedgerRow() {
     st.step();
     move(debit, credit, amount);
     ++result_.ledgerRows;
-}
-
-void Generator::dropPartialIndexes() {
-    const TableDef* def = FindTableDef(tables::Siwake);
-    if (!def)
-        return;
-    Database& db = ctx_.books.db();
-    for (const IndexDef& ix : def->indexes)
-        if (!ix.where.isEmpty())
-            db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
-                        .arg(QuoteId(tables::Siwake), QuoteId(ix.name)));
 }
 
 void Generator::writeJournal() {
@@ -639,6 +636,9 @@ void Generator::writeJournal() {
             written_ += writeSlip(target_ - written_);
         }
     }
+    if (lastWriter_)
+        lastWriter_->flush();
+    lastWriter_ = nullptr;
     ledgerInsert_ = Statement();
     writers_.clear();
 }
@@ -672,16 +672,14 @@ GenerateResult Generator::run() {
                 }
             }
         } restore{db, cache};
-        // The daily sums are made once from the finished journal rather than row by row, and
-        // the partial indexes (rows needing repair, trashed rows) once at the end: every insert
-        // would otherwise open and test each of them. The transaction brings both back on an
-        // error.
+        // The daily sums are made once from the finished journal rather than row by row; the
+        // transaction brings them back on an error. The small partial indexes (rows needing
+        // repair, trashed rows) stay: with many rows to a statement, testing each row against
+        // them costs less than making them afresh with a pass over the journal each.
         JournalSummaryPause pause(ctx_.books);
-        dropPartialIndexes();
         writeJournal();
         for (int no : trashed_)
             TrashSlip(ctx_, no);
-        EnsureIndexes(ctx_.books, tables::Siwake);
         pause.finish();
         // SlipWriter stores the categories of the accounts it is given, which come from the
         // chart itself, so the journal needs no category repair.

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
+
 namespace sora {
 
 QString SlipKindName(int kind) {
@@ -194,26 +196,36 @@ int LoadSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind) {
 struct SlipWriter::Statements {
     Statement exists;
     Statement update;
-    // insert[n] stores n new rows at once (one statement per slip costs far less than one per
-    // row)
-    std::array<Statement, kSlipLines + 1> insert;
+    // insert[n] stores n new rows at once (one statement for many rows costs far less than one
+    // per row)
+    std::array<Statement, kBatchRows + 1> insert;
     Statement remove;
+};
+
+struct SlipWriter::NewRow {
+    int slipNo = 0;
+    int date = 0;
+    int kind = 0;
+    int line = 0;                  // 0-based line of the slip
+    std::array<int, 6> accounts{}; // categories, sub-groups and accounts of both sides
+    int kariDept = 0;
+    int kasiDept = 0;
+    qint64 kari = 0;
+    qint64 kasi = 0;
+    QString text;
 };
 
 namespace {
 
-constexpr int kInsertValues = 16; // bound values per inserted row
+constexpr int kInsertValues = 17; // bound values per inserted row
 
+// Plain "?" marks: SQLite looks numbered ones up by number, which costs a statement of many rows
+// dearly when it is prepared.
 QString insertSql(int rows) {
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,?)");
     QStringList values;
-    for (int k = 0; k < rows; ++k) {
-        const int b = k * kInsertValues;
-        QStringList marks;
-        for (int v : {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
-            marks << QStringLiteral("?%1").arg(b + v);
-        marks << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("?%1").arg(b + 16);
-        values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
+    for (int k = 0; k < rows; ++k)
+        values << row;
     return QStringLiteral(
                "INSERT INTO SiwakeTable (Tourokubi, Kousinbi, Hizuke, DenNo, Bumonid, Bumonid1, "
                "KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kari_KingakuC, Kasi_KingakuC, "
@@ -238,16 +250,85 @@ SlipWriter::SlipWriter(AppContext& ctx, int today)
 
 SlipWriter::~SlipWriter() = default;
 
+SlipWriter::NewRow SlipWriter::rowOf(int slipNo, int kind, int date, int line, const itiranSet& l) {
+    NewRow r;
+    r.slipNo = slipNo;
+    r.date = date;
+    r.kind = kind;
+    r.line = line;
+    if (kind == kSlipCashReceipt)
+        r.accounts = {1, 0, kCashAccount, l.AiteBun, l.AiteSub, l.Aiteid};
+    else if (kind == kSlipCashPayment)
+        r.accounts = {l.AiteBun, l.AiteSub, l.Aiteid, 1, 0, kCashAccount};
+    else
+        r.accounts = {l.KariBun, l.KariSub, l.Kariid, l.KasiBun, l.KasiSub, l.Kasiid};
+    r.kariDept = l.KariBumonid;
+    r.kasiDept = l.KasiBumonid;
+    r.kari = l.Kari_KingakuC;
+    r.kasi = l.Kasi_KingakuC;
+    r.text = l.Tekiyou.isNull() ? QStringLiteral("") : l.Tekiyou;
+    return r;
+}
+
+qint64 SlipWriter::insertRows(const NewRow* rows, int count) {
+    Statement& n = st_->insert[static_cast<size_t>(count)];
+    if (!n.isPrepared())
+        n = ctx_.books.db().prepare(insertSql(count));
+    n.reset();
+    for (int k = 0; k < count; ++k) {
+        const NewRow& r = rows[k];
+        const int b = k * kInsertValues;
+        n.bind(b + 1, today_).bind(b + 2, today_).bind(b + 3, r.date).bind(b + 4, r.slipNo);
+        n.bind(b + 5, r.kariDept).bind(b + 6, r.kasiDept);
+        for (int v = 0; v < 6; ++v)
+            n.bind(b + 7 + v, r.accounts[static_cast<size_t>(v)]);
+        n.bind(b + 13, r.kari).bind(b + 14, r.kasi).bind(b + 15, r.kind);
+        n.bind(b + 16, r.line + 1).bind(b + 17, r.text);
+    }
+    n.step();
+    n.reset();
+    // One statement gives its rows consecutive ids (each new id is one above the largest so far),
+    // in the order of the VALUES lists.
+    Database& db = ctx_.books.db();
+    if (db.changes() != count)
+        throw DbError(QStringLiteral("伝票の行を保存できませんでした"));
+    return db.lastInsertId();
+}
+
+int SlipWriter::queue(int slipNo, int kind, int date, const SlipLines& lines) {
+    int added = 0;
+    for (int i = 0; i < kSlipLines; ++i) {
+        const itiranSet& l = lines[static_cast<size_t>(i)];
+        if (l.DeletedMark || l.CutMark || !LineComplete(l, kind))
+            continue;
+        queued_.push_back(rowOf(slipNo, kind, date, i, l));
+        ++added;
+    }
+    if (queued_.size() >= static_cast<size_t>(kBatchRows) * 4)
+        flush();
+    return added;
+}
+
+void SlipWriter::flush() {
+    // Full statements first, then the rest in halving sizes: few statement shapes to prepare.
+    const int total = static_cast<int>(queued_.size());
+    int at = 0;
+    for (int size = kBatchRows; size > 0; size /= 2)
+        while (total - at >= size) {
+            insertRows(queued_.data() + at, size);
+            at += size;
+            if (size < kBatchRows)
+                break;
+        }
+    queued_.clear();
+}
+
 std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
                                               const SlipLines& lines,
                                               const QVector<int>& removedRows) {
+    flush();
     std::array<int, kSlipLines> ids{};
     QSet<int> used;
-    struct NewRow {
-        int line = 0;
-        std::array<int, 6> values{}; // categories, sub-groups and accounts of both sides
-        QString text;
-    };
     std::array<NewRow, kSlipLines> fresh;
     int freshCount = 0;
     for (int id : removedRows) {
@@ -270,17 +351,6 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
             continue;
         }
 
-        int kariBun = l.KariBun, kariSub = l.KariSub, kariId = l.Kariid;
-        int kasiBun = l.KasiBun, kasiSub = l.KasiSub, kasiId = l.Kasiid;
-        if (kind == kSlipCashReceipt) {
-            kariBun = 1, kariSub = 0, kariId = kCashAccount;
-            kasiBun = l.AiteBun, kasiSub = l.AiteSub, kasiId = l.Aiteid;
-        } else if (kind == kSlipCashPayment) {
-            kariBun = l.AiteBun, kariSub = l.AiteSub, kariId = l.Aiteid;
-            kasiBun = 1, kasiSub = 0, kasiId = kCashAccount;
-        }
-        const QString text = l.Tekiyou.isNull() ? QStringLiteral("") : l.Tekiyou;
-
         // A row is updated in place only when it is a live row of this very slip; a line that
         // came from another slip, or whose row has gone, is stored as a new row.
         bool stored = false;
@@ -291,49 +361,25 @@ std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
             st_->exists.reset();
         }
         if (stored) {
+            const NewRow r = rowOf(slipNo, kind, date, i, l);
             Statement& u = st_->update;
             u.reset();
-            u.bind(1, today_).bind(2, date).bind(3, l.KariBumonid).bind(4, l.KasiBumonid);
-            u.bind(5, kariBun).bind(6, kariSub).bind(7, kariId);
-            u.bind(8, kasiBun).bind(9, kasiSub).bind(10, kasiId);
-            u.bind(11, l.Kari_KingakuC).bind(12, l.Kasi_KingakuC).bind(13, text).bind(14, kind);
+            u.bind(1, today_).bind(2, date).bind(3, r.kariDept).bind(4, r.kasiDept);
+            for (int v = 0; v < 6; ++v)
+                u.bind(5 + v, r.accounts[static_cast<size_t>(v)]);
+            u.bind(11, r.kari).bind(12, r.kasi).bind(13, r.text).bind(14, kind);
             u.bind(15, l.id);
             u.step();
             ids[static_cast<size_t>(i)] = l.id;
             used.insert(l.id);
         } else {
-            NewRow& r = fresh[static_cast<size_t>(freshCount++)];
-            r.line = i;
-            r.values = {kariBun, kariSub, kariId, kasiBun, kasiSub, kasiId};
-            r.text = text;
+            fresh[static_cast<size_t>(freshCount++)] = rowOf(slipNo, kind, date, i, l);
         }
     }
     if (freshCount == 0)
         return ids;
     // The new rows go in with one statement.
-    Statement& n = st_->insert[static_cast<size_t>(freshCount)];
-    if (!n.isPrepared())
-        n = ctx_.books.db().prepare(insertSql(freshCount));
-    n.reset();
-    for (int k = 0; k < freshCount; ++k) {
-        const NewRow& r = fresh[static_cast<size_t>(k)];
-        const itiranSet& l = lines[static_cast<size_t>(r.line)];
-        const int b = k * kInsertValues;
-        n.bind(b + 1, today_).bind(b + 2, date).bind(b + 3, slipNo);
-        n.bind(b + 4, l.KariBumonid).bind(b + 5, l.KasiBumonid);
-        for (int v = 0; v < 6; ++v)
-            n.bind(b + 6 + v, r.values[static_cast<size_t>(v)]);
-        n.bind(b + 12, l.Kari_KingakuC).bind(b + 13, l.Kasi_KingakuC).bind(b + 14, kind);
-        n.bind(b + 15, r.line + 1).bind(b + 16, r.text);
-    }
-    n.step();
-    n.reset();
-    // One statement gives its rows consecutive ids (each new id is one above the largest so far),
-    // in the order of the VALUES lists.
-    Database& db = ctx_.books.db();
-    if (db.changes() != freshCount)
-        throw DbError(QStringLiteral("伝票の行を保存できませんでした"));
-    const qint64 last = db.lastInsertId();
+    const qint64 last = insertRows(fresh.data(), freshCount);
     for (int k = 0; k < freshCount; ++k)
         ids[static_cast<size_t>(fresh[static_cast<size_t>(k)].line)] =
             static_cast<int>(last - freshCount + 1 + k);

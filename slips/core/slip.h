@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sora {
 
@@ -101,11 +102,29 @@ public:
     std::array<int, kSlipLines> write(int slipNo, int kind, int date, const SlipLines& lines,
                                       const QVector<int>& removedRows = {});
 
+    // Queues the complete lines of a slip that has no stored rows yet, as new rows (marked lines
+    // are skipped, ids are ignored), and returns the number of rows queued. Queued rows are
+    // written many to a statement, in the order queued, whenever enough of them have gathered
+    // and by flush(); write() flushes first. Rows still queued when the writer is destroyed are
+    // dropped: a bulk caller flushes before it commits.
+    int queue(int slipNo, int kind, int date, const SlipLines& lines);
+    void flush();
+
+    // Rows written by one statement at most.
+    static constexpr int kBatchRows = 64;
+
 private:
     struct Statements;
+    struct NewRow;
+    // The row a complete line of a slip is stored as.
+    static NewRow rowOf(int slipNo, int kind, int date, int line, const itiranSet& l);
+    // Inserts the rows with one statement; they take consecutive ids, the last one returned.
+    qint64 insertRows(const NewRow* rows, int count);
+
     AppContext& ctx_;
     int today_;
     std::unique_ptr<Statements> st_;
+    std::vector<NewRow> queued_;
 };
 
 } // namespace sora

@@ -133,8 +133,8 @@ TEST_F(Generated, JournalOfAYear) {
     EXPECT_EQ(r.kinds, 2);
 }
 
-// The load sets the daily sums and the partial indexes aside; afterwards both are back and the
-// sums equal the journal.
+// The load sets the daily sums aside; afterwards they are back and equal the journal, and every
+// index of the journal is in place.
 TEST_F(Generated, DailySumsAndIndexesAreBackAfterTheLoad) {
     Database& db = ctx.books.db();
     const QString master = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='index' AND "

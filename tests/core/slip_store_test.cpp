@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 using namespace sora;
 using soratest::CashLine;
@@ -227,6 +228,70 @@ TEST_F(SlipStore, TrashSlipMovesOnlyThatSlip) {
     EXPECT_FALSE(SlipRows(ctx, b)[0].DelChk);
     SlipLines lines;
     EXPECT_EQ(LoadSlip(ctx, lines, a, kSlipTransfer), 0) << "a trashed slip loads nothing";
+}
+
+// A bulk load queues slips and writes many rows to a statement; the journal must hold exactly
+// what saving each slip on its own stores, in the order of the slips, whatever the sizes of the
+// statements the queue is cut into. A slip written after queued ones comes after them.
+TEST(SlipQueue, QueuedSlipsAreStoredAsSavedOnesInOrder) {
+    soratest::BooksFixture saved, queued;
+    saved.loadCaches();
+    queued.loadCaches();
+    auto slipOf = [](const AppContext& ctx, int n, int& kind) {
+        SlipLines lines;
+        kind = n % 3 == 0 ? kSlipCashReceipt : n % 3 == 1 ? kSlipTransfer : kSlipCashPayment;
+        const int count = 1 + n % kSlipLines;
+        for (int i = 0; i < count; ++i) {
+            itiranSet& l = lines[static_cast<size_t>(i)];
+            const QString text = QStringLiteral("摘要 %1-%2").arg(n).arg(i);
+            l = kind == kSlipTransfer ? TransferLine(ctx, 12 + i % 3, 2, 100 * n + i, text, 0)
+                                      : CashLine(ctx, 12 + i % 3, 100 * n + i, text);
+        }
+        if (count > 3)
+            lines[1].Kasiid = lines[1].Aiteid = 0; // incomplete: skipped
+        if (count > 5)
+            lines[3].DeletedMark = true; // marked: skipped
+        return lines;
+    };
+    constexpr int kSlips = 40; // about 200 rows: full statements and every smaller size
+    for (int n = 1; n <= kSlips; ++n) {
+        int kind = 0;
+        SlipLines lines = slipOf(saved.ctx, n, kind);
+        SaveSlip(saved.ctx, lines, n, kind, 20240401 + n % 28, 20240501);
+    }
+    int queuedRows = 0;
+    {
+        Transaction tx(queued.ctx.books.db());
+        SlipWriter writer(queued.ctx, 20240501);
+        for (int n = 1; n < kSlips; ++n) {
+            int kind = 0;
+            const SlipLines lines = slipOf(queued.ctx, n, kind);
+            queuedRows += writer.queue(n, kind, 20240401 + n % 28, lines);
+        }
+        int kind = 0;
+        const SlipLines last = slipOf(queued.ctx, kSlips, kind);
+        writer.write(kSlips, kind, 20240401 + kSlips % 28, last);
+        tx.commit();
+    }
+    const QVector<JournalRow> a = soratest::Journal(saved.ctx);
+    const QVector<JournalRow> b = soratest::Journal(queued.ctx);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(queuedRows, b.size() - SlipRows(queued.ctx, kSlips).size());
+    EXPECT_GT(queuedRows, 2 * SlipWriter::kBatchRows);
+    for (int i = 0; i < a.size(); ++i) {
+        const JournalRow& x = a[i];
+        const JournalRow& y = b[i];
+        EXPECT_EQ(
+            std::tie(x.DenNo, x.GyoNo, x.Hizuke, x.KariBun, x.KariSub, x.Kariid, x.KasiBun,
+                     x.KasiSub, x.Kasiid, x.Kari, x.Kasi, x.FurikaeBetu, x.Bumonid, x.Bumonid1),
+            std::tie(y.DenNo, y.GyoNo, y.Hizuke, y.KariBun, y.KariSub, y.Kariid, y.KasiBun,
+                     y.KasiSub, y.Kasiid, y.Kari, y.Kasi, y.FurikaeBetu, y.Bumonid, y.Bumonid1))
+            << "row " << i;
+        EXPECT_EQ(x.Tekiyou, y.Tekiyou) << "row " << i;
+        if (i > 0) {
+            EXPECT_GT(y.id, b[i - 1].id) << "rows keep the order of their slips";
+        }
+    }
 }
 
 TEST(SlipAmounts, TypedAmounts) {
