@@ -132,6 +132,8 @@ private:
     // Balances of cash, the bank accounts, receivables and payables over the live rows, each in
     // its account's natural direction.
     QHash<int, qint64> funds_;
+    // Daily sums of the live rows written (trashed slips left out).
+    JournalSumBuilder sums_;
     Weighted<AccountRef> receivables_;
     Weighted<AccountRef> payables_;
     AccountRef accrued_ = nullptr;  // the account of costs booked before they are paid
@@ -559,8 +561,11 @@ qint64 Generator::writeSlip(qint64 maxRows) {
                                  : (debit == cash_ || debit == bank) ? credit
                                                                      : debit,
                                  date);
-        if (!trash)
+        if (!trash) {
             move(debit, credit, amount);
+            sums_.addRow(debit->Kamokuid, credit->Kamokuid, date, dept ? dept->Bumonid : 0, amount,
+                         amount);
+        }
     }
     ++slipNo_;
     writerFor(date).queue(slipNo_, kind, date, slip);
@@ -617,6 +622,7 @@ void Generator::writeLedgerRow() {
     st.bind(11, c == 2 ? QStringLiteral("現金引出") : describe(c == 0 ? credit : debit, date));
     st.step();
     move(debit, credit, amount);
+    sums_.addRow(debit->Kamokuid, credit->Kamokuid, date, 0, amount, amount);
     ++result_.ledgerRows;
 }
 
@@ -672,15 +678,18 @@ GenerateResult Generator::run() {
                 }
             }
         } restore{db, cache};
-        // The daily sums are made once from the finished journal rather than row by row; the
-        // transaction brings them back on an error. The small partial indexes (rows needing
-        // repair, trashed rows) stay: with many rows to a statement, testing each row against
-        // them costs less than making them afresh with a pass over the journal each.
+        // The daily sums are gathered from the rows as they are made and written once at the
+        // end rather than row by row by the triggers; the transaction brings them back on an
+        // error. The journal held no live row before (checked above) and the only change to
+        // rows after they are written is trashing slips that were never added to the sums. The
+        // small partial indexes (rows needing repair, trashed rows) stay: with many rows to a
+        // statement, testing each row against them costs less than making them afresh with a
+        // pass over the journal each.
         JournalSummaryPause pause(ctx_.books);
         writeJournal();
         for (int no : trashed_)
             TrashSlip(ctx_, no);
-        pause.finish();
+        pause.finish(sums_);
         // SlipWriter stores the categories of the accounts it is given, which come from the
         // chart itself, so the journal needs no category repair.
         tx.commit();

@@ -1,9 +1,14 @@
 #include "books/core/journalsum.h"
 
 #include "books/core/books.h"
+#include "books/core/money.h"
 #include "books/core/sqlite_db.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace sora {
 
@@ -193,6 +198,80 @@ void JournalSummaryPause::finish() {
     RebuildJournalSummary(books_);
     createTriggers(books_.db());
     active_ = false;
+}
+
+void JournalSummaryPause::finish(const JournalSumBuilder& added) {
+    if (!active_)
+        return;
+    // Written in key order, many rows to a statement; a key already summed adds to its sum.
+    struct Row {
+        int side, account, date, dept;
+        const JournalSumBuilder::Sum* sum;
+    };
+    std::vector<Row> rows;
+    for (auto day = added.days_.cbegin(); day != added.days_.cend(); ++day)
+        for (auto it = day.value().cbegin(); it != day.value().cend(); ++it)
+            rows.push_back(
+                {it.key().side, it.key().account, day.key(), it.key().dept, &it.value()});
+    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+        return std::tie(x.side, x.account, x.date, x.dept) <
+               std::tie(y.side, y.account, y.date, y.dept);
+    });
+    constexpr int kValues = 7;
+    constexpr int kRowsPerStatement = 64;
+    Database& db = books_.db();
+    auto statement = [&](int count) {
+        QStringList values;
+        for (int i = 0; i < count; ++i)
+            values << QStringLiteral("(?,?,?,?,?,?,?)");
+        return db.prepare(
+            QStringLiteral("INSERT INTO %1.%2 (Side, Kamokuid, Hizuke, Bumonid, Kari_KingakuC, "
+                           "Kasi_KingakuC, Kensu) VALUES %3 ON CONFLICT DO UPDATE SET "
+                           "Kari_KingakuC=Kari_KingakuC+excluded.Kari_KingakuC, "
+                           "Kasi_KingakuC=Kasi_KingakuC+excluded.Kasi_KingakuC, "
+                           "Kensu=Kensu+excluded.Kensu")
+                .arg(schema(), QuoteId(kJournalSumTable), values.join(QLatin1Char(','))));
+    };
+    Statement full;
+    const int total = static_cast<int>(rows.size());
+    for (int at = 0; at < total;) {
+        const int count = std::min(kRowsPerStatement, total - at);
+        Statement rest;
+        if (count == kRowsPerStatement && !full.isPrepared())
+            full = statement(count);
+        if (count < kRowsPerStatement)
+            rest = statement(count);
+        Statement& st = count == kRowsPerStatement ? full : rest;
+        st.reset();
+        for (int i = 0; i < count; ++i) {
+            const Row& r = rows[static_cast<size_t>(at + i)];
+            const int b = i * kValues;
+            st.bind(b + 1, r.side).bind(b + 2, r.account).bind(b + 3, r.date);
+            st.bind(b + 4, r.dept).bind(b + 5, r.sum->kari).bind(b + 6, r.sum->kasi);
+            st.bind(b + 7, r.sum->count);
+        }
+        st.step();
+        at += count;
+    }
+    createTriggers(db);
+    active_ = false;
+}
+
+void JournalSumBuilder::add(Day& day, const Key& key, qint64 kari, qint64 kasi) {
+    Sum& s = day[key];
+    s.kari = AddMoney(s.kari, kari);
+    s.kasi = AddMoney(s.kasi, kasi);
+    ++s.count;
+}
+
+void JournalSumBuilder::addRow(int kariId, int kasiId, int date, int dept, qint64 kari,
+                               qint64 kasi) {
+    if (!lastDay_ || date != lastDate_) {
+        lastDay_ = &days_[date];
+        lastDate_ = date;
+    }
+    add(*lastDay_, {0, kariId, dept}, kari, kasi);
+    add(*lastDay_, {1, kasiId, dept}, kari, kasi);
 }
 
 } // namespace sora

@@ -9,7 +9,9 @@
 // missing date as 0, so that every live row is counted and none matches a real account,
 // department or date range by accident.
 
+#include <QHash>
 #include <QString>
+#include <QtGlobal>
 
 namespace sora {
 
@@ -30,13 +32,53 @@ bool JournalSummaryReady(Books& books);
 // Recomputes every sum from the journal.
 void RebuildJournalSummary(Books& books);
 
+// Daily sums gathered in memory by a bulk load from the live rows it writes, so that the sums
+// need no pass over the whole journal afterwards (see JournalSummaryPause::finish).
+class JournalSumBuilder {
+public:
+    JournalSumBuilder() = default;
+    JournalSumBuilder(const JournalSumBuilder&) = delete; // holds a pointer into its own sums
+    JournalSumBuilder& operator=(const JournalSumBuilder&) = delete;
+
+    // One live row: its debit and credit account, date, department and both amounts. Sums
+    // beyond 64-bit yen throw MoneyOverflow.
+    void addRow(int kariId, int kasiId, int date, int dept, qint64 kari, qint64 kasi);
+
+private:
+    friend class JournalSummaryPause;
+    // The sums of one date by side, account and department: a load writes rows in about date
+    // order, so the sums it adds to stay few and close together.
+    struct Key {
+        int side, account, dept;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed) {
+            return qHashMulti(seed, k.side, k.account, k.dept);
+        }
+    };
+    struct Sum {
+        qint64 kari = 0;
+        qint64 kasi = 0;
+        qint64 count = 0;
+    };
+    using Day = QHash<Key, Sum>;
+    static void add(Day& day, const Key& key, qint64 kari, qint64 kasi);
+    QHash<int, Day> days_;
+    int lastDate_ = 0;
+    Day* lastDay_ = nullptr;
+};
+
 // Stops the triggers for a bulk load inside one transaction: the constructor removes them,
-// finish() rebuilds the sums from the journal once and puts the triggers back. Without finish()
-// (an error), the caller's transaction must be rolled back, which restores the triggers and sums.
+// finish() brings the sums up to date once and puts the triggers back. Without finish() (an
+// error), the caller's transaction must be rolled back, which restores the triggers and sums.
 class JournalSummaryPause {
 public:
     explicit JournalSummaryPause(Books& books);
+    // Recomputes every sum from the journal.
     void finish();
+    // Adds the gathered sums to the sums kept at the pause instead. Only for a load whose
+    // changes to the live rows are exactly the rows given to `added`: new rows, none of them
+    // changed or deleted afterwards, and no row that was live at the pause touched.
+    void finish(const JournalSumBuilder& added);
     JournalSummaryPause(const JournalSummaryPause&) = delete;
     JournalSummaryPause& operator=(const JournalSummaryPause&) = delete;
 

@@ -160,6 +160,39 @@ TEST(JournalSummary, PausedForABulkLoadAndRebuiltOnce) {
     EXPECT_THROW(JournalSummaryPause(b.ctx.books), DbError); // only inside a transaction
 }
 
+// A load that gathers the sums of its own rows adds them to the sums kept at the pause, equal
+// to summing the journal afterwards: same keys as rows before the load, new keys, departments.
+TEST(JournalSummary, SumsGatheredByALoadAreAddedToTheKeptOnes) {
+    ReportBooks b;
+    using namespace soratest::acc;
+    b.row(20240410, Travel, Cash, 500);
+    b.row(20240415, Travel, Cash, 60, 8);
+    {
+        Transaction tx(b.ctx.books.db());
+        JournalSummaryPause pause(b.ctx.books);
+        JournalSumBuilder added;
+        struct Row {
+            int date, debit, credit;
+            qint64 amount;
+            int dept;
+        };
+        for (const Row& r :
+             {Row{20240410, Travel, Cash, 700, 0}, Row{20240410, Cash, Travel, 9, 0},
+              Row{20240415, Travel, Cash, 40, 8}, Row{20240502, Travel, Cash, 3, 8}}) {
+            b.row(r.date, r.debit, r.credit, r.amount, r.dept);
+            added.addRow(r.debit, r.credit, r.date, r.dept, r.amount, r.amount);
+        }
+        pause.finish(added);
+        tx.commit();
+    }
+    ASSERT_TRUE(JournalSummaryReady(b.ctx.books));
+    const QStringList kept = allSums(b);
+    EXPECT_EQ(kept, journalSums(b));
+    const QVector<SideSum> cash = SideSums(b.ctx, Side::Credit, 20240401, 20240430, {}, {Cash});
+    ASSERT_EQ(cash.size(), 1);
+    EXPECT_EQ(cash[0].amount, 500 + 60 + 700 + 40);
+}
+
 TEST(JournalSummary, MadeForBooksThatLackItAndKeptAcrossOpenings) {
     ReportBooks b;
     Database& db = b.ctx.books.db();
