@@ -105,7 +105,7 @@ private:
     qint64 fund(AccountRef a) const { return funds_.value(a->Kamokuid); }
 
     int nextDate();
-    SlipWriter& writerFor(int date);
+    int registeredFor(int date) const;
     DeptRef pickDepartment(const KindDepartments& k, int role);
     const KindDepartments& pickKind();
     const QString& describe(AccountRef account, int date);
@@ -121,8 +121,7 @@ private:
     qint64 written_ = 0;
     int slipNo_ = 0;
     QVector<int> trashed_;
-    std::map<int, std::unique_ptr<SlipWriter>> writers_; // by year-month
-    SlipWriter* lastWriter_ = nullptr;
+    std::unique_ptr<SlipWriter> writer_;
     Statement ledgerInsert_;
 
     AccountRef cash_ = nullptr;
@@ -329,21 +328,11 @@ int Generator::nextDate() {
     return dates_.at(static_cast<int>(at));
 }
 
-SlipWriter& Generator::writerFor(int date) {
-    // Slips are registered at the end of the month they belong to; the registration date then
+int Generator::registeredFor(int date) const {
+    // Entries are registered at the end of the month they belong to; the registration date then
     // depends on the seed alone, not on the day the books are generated.
     const int ym = date / 100;
-    auto it = writers_.find(ym);
-    if (it == writers_.end()) {
-        const int registered = std::min(ym * 100 + LastDayOfMonth(ym), dates_.last());
-        it = writers_.emplace(ym, std::make_unique<SlipWriter>(ctx_, registered)).first;
-    }
-    // Rows are queued by the writer of their month; switching months writes out what the last
-    // writer holds, so that rows keep the order of their slips.
-    if (lastWriter_ && lastWriter_ != it->second.get())
-        lastWriter_->flush();
-    lastWriter_ = it->second.get();
-    return *it->second;
+    return std::min(ym * 100 + LastDayOfMonth(ym), dates_.last());
 }
 
 const KindDepartments& Generator::pickKind() {
@@ -568,7 +557,8 @@ qint64 Generator::writeSlip(qint64 maxRows) {
         }
     }
     ++slipNo_;
-    writerFor(date).queue(slipNo_, kind, date, slip);
+    writer_->setToday(registeredFor(date));
+    writer_->queue(slipNo_, kind, date, slip);
     ++result_.slips;
     ++result_.slipsOfKind[static_cast<size_t>(kind)];
     if (trash) {
@@ -610,12 +600,10 @@ void Generator::writeLedgerRow() {
         amount = rng_.between(1, 20) * 10'000;
     }
     // The slips queued so far go first, so that the journal keeps the order of its entries.
-    if (lastWriter_)
-        lastWriter_->flush();
+    writer_->flush();
     Statement& st = ledgerInsert_;
     st.reset();
-    const int registered = std::min(date / 100 * 100 + LastDayOfMonth(date / 100), dates_.last());
-    st.bind(1, registered).bind(2, date).bind(3, 0);
+    st.bind(1, registeredFor(date)).bind(2, date).bind(3, 0);
     st.bind(4, debit->KamokuBun).bind(5, debit->KamokuSub).bind(6, debit->Kamokuid);
     st.bind(7, credit->KamokuBun).bind(8, credit->KamokuSub).bind(9, credit->Kamokuid);
     st.bind(10, amount);
@@ -634,6 +622,7 @@ void Generator::writeJournal() {
         "GyoNo, DelChk, PASSWORDCHK, Tekiyou) "
         "VALUES (?1, ?1, 0, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, 0, 0, 0, 0, ?11)"));
     slipNo_ = static_cast<int>(ctx_.books.MaxColumnValue(tables::Siwake, QStringLiteral("DenNo")));
+    writer_ = std::make_unique<SlipWriter>(ctx_, registeredFor(dates_.first()));
     while (written_ < target_) {
         if (rng_.chance(3)) {
             writeLedgerRow();
@@ -642,11 +631,9 @@ void Generator::writeJournal() {
             written_ += writeSlip(target_ - written_);
         }
     }
-    if (lastWriter_)
-        lastWriter_->flush();
-    lastWriter_ = nullptr;
+    writer_->flush();
+    writer_.reset();
     ledgerInsert_ = Statement();
-    writers_.clear();
 }
 
 GenerateResult Generator::run() {

@@ -203,6 +203,7 @@ struct SlipWriter::Statements {
 };
 
 struct SlipWriter::NewRow {
+    int today = 0; // registration date
     int slipNo = 0;
     int date = 0;
     int kind = 0;
@@ -250,8 +251,14 @@ SlipWriter::SlipWriter(AppContext& ctx, int today)
 
 SlipWriter::~SlipWriter() = default;
 
-SlipWriter::NewRow SlipWriter::rowOf(int slipNo, int kind, int date, int line, const itiranSet& l) {
+void SlipWriter::setToday(int today) {
+    today_ = today > 0 ? today : todayInt();
+}
+
+SlipWriter::NewRow SlipWriter::rowOf(int slipNo, int kind, int date, int line,
+                                     const itiranSet& l) const {
     NewRow r;
+    r.today = today_;
     r.slipNo = slipNo;
     r.date = date;
     r.kind = kind;
@@ -278,7 +285,7 @@ qint64 SlipWriter::insertRows(const NewRow* rows, int count) {
     for (int k = 0; k < count; ++k) {
         const NewRow& r = rows[k];
         const int b = k * kInsertValues;
-        n.bind(b + 1, today_).bind(b + 2, today_).bind(b + 3, r.date).bind(b + 4, r.slipNo);
+        n.bind(b + 1, r.today).bind(b + 2, r.today).bind(b + 3, r.date).bind(b + 4, r.slipNo);
         n.bind(b + 5, r.kariDept).bind(b + 6, r.kasiDept);
         for (int v = 0; v < 6; ++v)
             n.bind(b + 7 + v, r.accounts[static_cast<size_t>(v)]);

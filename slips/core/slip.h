@@ -88,9 +88,11 @@ qint64 SlipTotal(const SlipLines& lines);
 bool SlipHasContent(const SlipLines& lines, int kind);
 
 // Stores slips through statements prepared once. SaveSlip uses it for one slip; bulk callers
-// (the CSV import) hold one transaction around many slips and run the category repair once.
+// (the CSV import, the generator) hold one transaction around many slips and run the category
+// repair once; the generator queues its new slips so that many rows go in with one statement.
 class SlipWriter {
 public:
+    // `today` (yyyymmdd; 0 takes the system date): see setToday.
     SlipWriter(AppContext& ctx, int today);
     ~SlipWriter();
     SlipWriter(const SlipWriter&) = delete;
@@ -110,6 +112,10 @@ public:
     int queue(int slipNo, int kind, int date, const SlipLines& lines);
     void flush();
 
+    // The registration and change date of the rows written or queued from now on (yyyymmdd;
+    // 0 takes the system date).
+    void setToday(int today);
+
     // Rows written by one statement at most.
     static constexpr int kBatchRows = 64;
 
@@ -117,7 +123,7 @@ private:
     struct Statements;
     struct NewRow;
     // The row a complete line of a slip is stored as.
-    static NewRow rowOf(int slipNo, int kind, int date, int line, const itiranSet& l);
+    NewRow rowOf(int slipNo, int kind, int date, int line, const itiranSet& l) const;
     // Inserts the rows with one statement; they take consecutive ids, the last one returned.
     qint64 insertRows(const NewRow* rows, int count);
 
