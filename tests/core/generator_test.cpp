@@ -10,6 +10,7 @@
 #include "slips/core/slip.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST_F(Generated, JournalOfAYear) {
                          "KariBun>=10"),
               0);
     EXPECT_EQ(r.kinds, 2);
+
+    // Every entry is registered (and last changed) at the end of its month, the last month's at
+    // the end of the period.
+    Statement st = ctx.books.db().prepare(
+        QStringLiteral("SELECT Hizuke, Tourokubi, Kousinbi FROM SiwakeTable WHERE PASSWORDCHK=0"));
+    int months = 0, lastMonth = 0;
+    while (st.step()) {
+        const QDate date = QDate::fromString(QString::number(st.intValue(0)), "yyyyMMdd");
+        const QDate end =
+            std::min(date.addDays(date.daysInMonth() - date.day()),
+                     QDate::fromString(QString::number(ctx.Seti.PeriodEnd), "yyyyMMdd"));
+        const int expected = end.toString("yyyyMMdd").toInt();
+        ASSERT_EQ(st.intValue(1), expected) << st.intValue(0);
+        ASSERT_EQ(st.intValue(2), expected) << st.intValue(0);
+        if (date.month() != lastMonth)
+            ++months, lastMonth = date.month();
+    }
+    EXPECT_GE(months, 12);
 }
 
 // The load sets the daily sums aside; afterwards they are back and equal the journal, and every
