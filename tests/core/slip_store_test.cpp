@@ -253,7 +253,9 @@ TEST(SlipQueue, QueuedSlipsAreStoredAsSavedOnesInOrder) {
             lines[3].DeletedMark = true; // marked: skipped
         return lines;
     };
-    constexpr int kSlips = 40; // about 200 rows: full statements and every smaller size
+    // About 400 rows: flushes of their own when enough rows wait, full statements and smaller
+    // ones.
+    constexpr int kSlips = 80;
     for (int n = 1; n <= kSlips; ++n) {
         int kind = 0;
         SlipLines lines = slipOf(saved.ctx, n, kind);
@@ -277,7 +279,7 @@ TEST(SlipQueue, QueuedSlipsAreStoredAsSavedOnesInOrder) {
     const QVector<JournalRow> b = soratest::Journal(queued.ctx);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(queuedRows, b.size() - SlipRows(queued.ctx, kSlips).size());
-    EXPECT_GT(queuedRows, 2 * SlipWriter::kBatchRows);
+    EXPECT_GT(queuedRows, 4 * SlipWriter::kBatchRows);
     for (int i = 0; i < a.size(); ++i) {
         const JournalRow& x = a[i];
         const JournalRow& y = b[i];
