@@ -25,6 +25,7 @@
 #include "books_reports/core/aggregation.h"
 #include "books_reports/core/cli_books.h"
 #include "books_reports/core/cli_reports.h"
+#include "books_reports/core/figures_by_account.h"
 #include "books_reports/core/journalbook.h"
 #include "books_reports/core/ledger.h"
 #include "books_reports/core/monthly_statements.h"
@@ -283,6 +284,31 @@ void BM_BusinessList(benchmark::State& state) {
     finish(state);
 }
 
+// The per-category list of business costs, by day over the first month.
+void BM_CategoryListMonth(benchmark::State& state) {
+    AppContext& ctx = books().ctx;
+    const DateRange month = FiscalMonthRange(ctx.Seti, PeriodKind::Current, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            AggregationCategoryList(ctx, 1, PeriodKind::Current, month, ReportScope::All())
+                .grid.rowCount());
+    finish(state);
+}
+
+// The figures by account of the current assets (cash and the bank accounts: the busiest
+// category), every row of the first month.
+void BM_FiguresListMonth(benchmark::State& state) {
+    AppContext& ctx = books().ctx;
+    const DateRange month = FiscalMonthRange(ctx.Seti, PeriodKind::Current, 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = FiguresListRows(ctx, month, ReportScope::All(), 1).grid.rowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["lines"] = double(rows);
+    finish(state);
+}
+
 void registerBenchmarks() {
     struct Entry {
         const char* name;
@@ -302,6 +328,8 @@ void registerBenchmarks() {
         {"balance_sheet", BM_BalanceSheet},
         {"income_statement", BM_IncomeStatement},
         {"business_list", BM_BusinessList},
+        {"category_list_month", BM_CategoryListMonth},
+        {"figures_list_month", BM_FiguresListMonth},
         // The settlement statements join here once they exist.
     };
     for (const Entry& e : entries)

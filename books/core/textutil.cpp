@@ -35,18 +35,24 @@ bool isDigitOrMinus(QChar c) {
 // Digits grouped by three with ","; the magnitude is unsigned so that the smallest amount, whose
 // magnitude has no signed form, is written correctly.
 QString groupedText(qint64 value) {
+    // Written backwards into a buffer and made a string once: amounts are formatted by the
+    // hundred thousand in lists and ledgers.
     const bool negative = value < 0;
-    const quint64 magnitude =
+    quint64 magnitude =
         negative ? quint64(0) - static_cast<quint64>(value) : static_cast<quint64>(value);
-    const QString digits = QString::number(magnitude);
-    QString out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return negative ? QLatin1Char('-') + out : out;
+    char16_t buffer[32]; // 20 digits, 6 separators and a sign at most
+    int at = 32;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            buffer[--at] = u',';
+        buffer[--at] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    if (negative)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 32 - at);
 }
 
 constexpr quint64 kMaxMagnitude = static_cast<quint64>(std::numeric_limits<qint64>::max());

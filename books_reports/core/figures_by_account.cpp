@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <array>
+
 namespace sora {
 
 namespace {
@@ -103,6 +105,19 @@ FiguresList FiguresListRows(AppContext& ctx, const DateRange& range, const Repor
             it = accountCells.insert(key, accountCell(ctx, id, storedCategory));
         return *it;
     };
+    // amounts and descriptions repeat too
+    QHash<qint64, QString> amountCells;
+    auto amountText = [&](qint64 amount) {
+        auto it = amountCells.constFind(amount);
+        if (it == amountCells.constEnd())
+            it = amountCells.insert(amount, Yen(amount));
+        return *it;
+    };
+    QHash<QByteArray, QString> textCells;
+    const std::array<QString, 4> kindCells{SlipKindText(0), SlipKindText(1), SlipKindText(2),
+                                           SlipKindText(3)};
+    int lastSlip = 0;
+    QString lastSlipText;
     while (st.step()) {
         const int slipNo = st.intValue(0);
         const int date = st.intValue(1);
@@ -114,10 +129,19 @@ FiguresList FiguresListRows(AppContext& ctx, const DateRange& range, const Repor
         auto b = departmentCells.constFind(dept);
         if (b == departmentCells.constEnd())
             b = departmentCells.insert(dept, departmentCell(ctx, dept));
-        g.appendRow({slipNo == 0 ? QString() : QString::number(slipNo), *d, Yen(st.int64(2)), *b,
-                     accountText(st.intValue(5), st.intValue(4)), st.text(6),
-                     accountText(st.intValue(8), st.intValue(7)), Yen(st.int64(9)),
-                     SlipKindText(kind), QString()});
+        if (slipNo != lastSlip) {
+            lastSlip = slipNo;
+            lastSlipText = slipNo == 0 ? QString() : QString::number(slipNo);
+        }
+        // looked up by the stored bytes without copying them
+        const QByteArrayView bytes = st.textBytes(6);
+        auto t = textCells.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (t == textCells.constEnd())
+            t = textCells.insert(bytes.toByteArray(), st.text(6));
+        g.appendRow({slipNo == 0 ? QString() : lastSlipText, *d, amountText(st.int64(2)), *b,
+                     accountText(st.intValue(5), st.intValue(4)), *t,
+                     accountText(st.intValue(8), st.intValue(7)), amountText(st.int64(9)),
+                     kind >= 0 && kind <= 3 ? kindCells[size_t(kind)] : QString(), QString()});
         out.slips.push_back({slipNo, date, kind});
     }
     return out;

@@ -50,6 +50,27 @@ TEST(MonthlyFigures, ListShowsEveryRowOfTheCategoryOnce) {
     EXPECT_EQ(may.grid.cell(1, 8), QStringLiteral("直接\n入力"));
 }
 
+// Texts that repeat from row to row (slip numbers, amounts, descriptions) are made once and
+// shared; every row still shows its own.
+TEST(MonthlyFigures, RepeatedTextsStayTheRowsOwn) {
+    ReportBooks b;
+    b.row(20240405, acc::Travel, acc::Cash, 500, 0, 5, 3, "交通費");
+    b.row(20240405, acc::Travel, acc::Cash, 500, 0, 0, 0, "交通費");
+    b.row(20240406, acc::Travel, acc::Cash, 500, 0, 5, 3, "会議費");
+    b.row(20240406, acc::Travel, acc::Cash, 1500, 0, 6, 3, "");
+    const FiguresList list = FiguresListRows(b.ctx, {20240401, 20240430}, ReportScope::All(), 1);
+    ASSERT_EQ(list.grid.rowCount(), 5);
+    const QStringList expected[] = {{"5", "500", "交通費", "500", "出金\n伝票"},
+                                    {"", "500", "交通費", "500", "直接\n入力"},
+                                    {"5", "500", "会議費", "500", "出金\n伝票"},
+                                    {"6", "1,500", "", "1,500", "出金\n伝票"}};
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(QStringList({list.grid.cell(r, 0), list.grid.cell(r, 2), list.grid.cell(r, 5),
+                               list.grid.cell(r, 7), list.grid.cell(r, 8)}),
+                  expected[r - 1])
+            << r;
+}
+
 TEST(MonthlyFigures, SummaryListsEveryAccountWithCarriedAmountsOfTheScope) {
     ReportBooks b;
     Fixture(b);
