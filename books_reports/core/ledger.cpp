@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace sora {
@@ -373,6 +374,37 @@ void LedgerModel::loadLines() {
         }
     }
     const auto byKey = [](const Found& a, const Found& b) { return a.key < b.key; };
+    // The rows of one day come by department and amount. Their ids are mostly close together
+    // (entries are made about in date order), so a busy day's rows are put straight into the
+    // places of their ids when the ids span little more than the rows; otherwise sorted.
+    std::vector<Found> slots;
+    const auto sortDay = [&](std::vector<Found>::iterator first,
+                             std::vector<Found>::iterator last) {
+        const size_t n = static_cast<size_t>(last - first);
+        if (n < 64) {
+            std::sort(first, last, byKey);
+            return;
+        }
+        quint32 lo = std::numeric_limits<quint32>::max();
+        quint32 hi = 0;
+        for (auto it = first; it != last; ++it) {
+            const quint32 id = static_cast<quint32>(it->key);
+            lo = std::min(lo, id);
+            hi = std::max(hi, id);
+        }
+        const size_t span = size_t(hi - lo) + 1;
+        if (span > 4 * n) {
+            std::sort(first, last, byKey);
+            return;
+        }
+        slots.assign(span, Found{0, 0}); // key 0: an empty place (no row has date 0 here)
+        for (auto it = first; it != last; ++it)
+            slots[static_cast<quint32>(it->key) - lo] = *it;
+        auto out = first;
+        for (const Found& f : slots)
+            if (f.key != 0)
+                *out++ = f;
+    };
     for (std::vector<Found>& side : sides) {
         const auto byDate = [](const Found& a, const Found& b) {
             return a.key >> 32 < b.key >> 32;
@@ -386,7 +418,7 @@ void LedgerModel::loadLines() {
             auto next = day;
             while (next != side.end() && next->key >> 32 == date)
                 ++next;
-            std::sort(day, next, byKey);
+            sortDay(day, next);
             day = next;
         }
     }

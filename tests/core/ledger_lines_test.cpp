@@ -190,6 +190,34 @@ TEST(LedgerLines, LongLedgerShowsTheTextsOfEveryLine) {
     EXPECT_EQ(m.cellText(m.totalsRow(), 8), MoneyText(true, balance));
 }
 
+// Busy days (many rows of the account on one date) keep the order of ids, whether their ids lie
+// close together or far apart among other accounts' rows, on both sides.
+TEST(LedgerLines, BusyDaysKeepTheOrderOfIds) {
+    LedgerFixture f;
+    const int dues = f.account("会費収入");
+    const int supplies = f.account("消耗品費");
+    f.ctx.books.db().exec(QStringLiteral("BEGIN"));
+    QVector<int> ids;
+    // A dense day: amounts falling and departments alternating, so that the account index gives
+    // the rows in another order than their ids.
+    for (int i = 0; i < 300; ++i) {
+        const bool in = i % 4 != 0;
+        ids << f.row(20240410, in ? 1 : supplies, in ? dues : 1, 5000 - i, i % 2 ? 8 : 0);
+    }
+    // A sparse day: each row of the account among rows of other accounts.
+    for (int i = 0; i < 100; ++i) {
+        ids << f.row(20240411, 1, dues, 900 - i, i % 3 ? 8 : 0);
+        for (int k = 0; k < 5; ++k)
+            f.row(20240411, supplies, dues, 1);
+    }
+    f.ctx.books.db().exec(QStringLiteral("COMMIT"));
+    LedgerModel m(f.ctx, f.clipboard);
+    m.open(20240415);
+    ASSERT_EQ(m.lineCount(), ids.size());
+    for (int i = 0; i < m.lineCount(); ++i)
+        EXPECT_EQ(m.line(i).id, ids[i]) << i;
+}
+
 TEST(LedgerLines, DepartmentScopes) {
     LedgerFixture f;
     const int dues = f.account("会費収入");
