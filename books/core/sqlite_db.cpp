@@ -67,72 +67,56 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-Statement& Statement::bind(int index, const QVariant& value) {
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(stmt_, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
-            break;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong: {
-            bool ok = false;
-            const qlonglong v = value.toLongLong(&ok);
-            if (!ok || value.toULongLong() > static_cast<qulonglong>(INT64_MAX))
-                throw DbError(QStringLiteral("value out of range"));
-            rc = sqlite3_bind_int64(stmt_, index, v);
-            break;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt_, index, b.constData(),
-                                     static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt_, index, t.constData(),
-                                     static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-            break;
-        }
-        }
-    }
+Statement& Statement::bound(int rc) {
     if (rc != SQLITE_OK)
         throw DbError(lastError(db_));
     return *this;
 }
 
+Statement& Statement::bind(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return bind(index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return bind(index, static_cast<qint64>(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok || value.toULongLong() > static_cast<qulonglong>(INT64_MAX))
+            throw DbError(QStringLiteral("value out of range"));
+        return bind(index, static_cast<qint64>(v));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return bound(sqlite3_bind_blob64(stmt_, index, b.constData(),
+                                         static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT));
+    }
+    default:
+        return bind(index, value.toString());
+    }
+}
+
 Statement& Statement::bind(int index, int value) {
-    if (sqlite3_bind_int(stmt_, index, value) != SQLITE_OK)
-        throw DbError(lastError(db_));
-    return *this;
+    return bound(sqlite3_bind_int(stmt_, index, value));
 }
 
 Statement& Statement::bind(int index, qint64 value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
-        throw DbError(lastError(db_));
-    return *this;
+    return bound(sqlite3_bind_int64(stmt_, index, value));
 }
 
 Statement& Statement::bind(int index, double value) {
-    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
-        throw DbError(lastError(db_));
-    return *this;
+    return bound(sqlite3_bind_double(stmt_, index, value));
 }
 
 Statement& Statement::bind(int index, const QString& value) {
@@ -147,16 +131,13 @@ Statement& Statement::bind(int index, const QString& value) {
     }
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const char* end = encoder.appendToBuffer(buffer, value);
-    if (sqlite3_bind_text64(stmt_, index, buffer, static_cast<sqlite3_uint64>(end - buffer),
-                            SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        throw DbError(lastError(db_));
-    return *this;
+    return bound(sqlite3_bind_text64(stmt_, index, buffer,
+                                     static_cast<sqlite3_uint64>(end - buffer), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8));
 }
 
 Statement& Statement::bindNull(int index) {
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
-        throw DbError(lastError(db_));
-    return *this;
+    return bound(sqlite3_bind_null(stmt_, index));
 }
 
 Statement& Statement::bindAll(const QVariantList& values) {

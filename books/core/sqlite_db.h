@@ -78,6 +78,9 @@ public:
     int columnIndex(const QString& name) const; // -1 when absent (case ignored)
 
 private:
+    // Returns the statement, or throws the connection's error when a bind failed.
+    Statement& bound(int rc);
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
