@@ -46,15 +46,23 @@ QString isLive(const QString& r) {
     return QStringLiteral("%1.DelChk=0 AND %1.PASSWORDCHK=0").arg(r);
 }
 
+// Adds the sums `source` gives (a SELECT or VALUES of side, account, date, department, both
+// amounts and a row count) to `table`; a key already summed adds to its sum.
+QString addToSums(const QString& table, const QString& source) {
+    return QStringLiteral("INSERT INTO %1 (Side, Kamokuid, Hizuke, Bumonid, Kari_KingakuC, "
+                          "Kasi_KingakuC, Kensu) %2 ON CONFLICT DO UPDATE SET "
+                          "Kari_KingakuC=Kari_KingakuC+excluded.Kari_KingakuC, "
+                          "Kasi_KingakuC=Kasi_KingakuC+excluded.Kasi_KingakuC, "
+                          "Kensu=Kensu+excluded.Kensu")
+        .arg(table, source);
+}
+
 // Adds the row `r` (NEW) to the sums of one side.
 QString addRow(const QString& r, int side) {
-    return QStringLiteral(
-               "INSERT INTO %1 (Side, Kamokuid, Hizuke, Bumonid, Kari_KingakuC, Kasi_KingakuC, "
-               "Kensu) SELECT %2, COALESCE(%3.Kari_KingakuC,0), COALESCE(%3.Kasi_KingakuC,0), 1 "
-               "WHERE %4 ON CONFLICT DO UPDATE SET Kari_KingakuC=Kari_KingakuC+"
-               "excluded.Kari_KingakuC, Kasi_KingakuC=Kasi_KingakuC+excluded.Kasi_KingakuC, "
-               "Kensu=Kensu+1;")
-        .arg(kJournalSumTable, keyValues(r, side), r, isLive(r));
+    return addToSums(kJournalSumTable, QStringLiteral("SELECT %1, COALESCE(%2.Kari_KingakuC,0), "
+                                                      "COALESCE(%2.Kasi_KingakuC,0), 1 WHERE %3")
+                                           .arg(keyValues(r, side), r, isLive(r))) +
+           QLatin1Char(';');
 }
 
 // Takes the row `r` (OLD) out of the sums of one side; a sum left without rows goes.
@@ -150,16 +158,13 @@ void RebuildJournalSummary(Books& books) {
     // value also be stored as such, the two groups are added together.
     for (int side = 0; side < 2; ++side) {
         const QString account = side == 0 ? QStringLiteral("s.Kariid") : QStringLiteral("s.Kasiid");
-        db.exec(
-            QStringLiteral("INSERT INTO %1.%2 (Side, Kamokuid, Hizuke, Bumonid, "
-                           "Kari_KingakuC, Kasi_KingakuC, Kensu) SELECT %3, "
-                           "SUM(COALESCE(s.Kari_KingakuC,0)), SUM(COALESCE(s.Kasi_KingakuC,0)), "
-                           "COUNT(*) FROM %4 AS s WHERE %5 GROUP BY %6, s.Hizuke, s.Bumonid "
-                           "ON CONFLICT DO UPDATE SET Kari_KingakuC=Kari_KingakuC+"
-                           "excluded.Kari_KingakuC, Kasi_KingakuC=Kasi_KingakuC+"
-                           "excluded.Kasi_KingakuC, Kensu=Kensu+excluded.Kensu")
-                .arg(schema(), QuoteId(kJournalSumTable), keyValues(QStringLiteral("s"), side),
-                     QuoteId(tables::Siwake), isLive(QStringLiteral("s")), account));
+        db.exec(addToSums(
+            schema() + QLatin1Char('.') + QuoteId(kJournalSumTable),
+            QStringLiteral("SELECT %1, SUM(COALESCE(s.Kari_KingakuC,0)), "
+                           "SUM(COALESCE(s.Kasi_KingakuC,0)), COUNT(*) FROM %2 AS s WHERE %3 "
+                           "GROUP BY %4, s.Hizuke, s.Bumonid")
+                .arg(keyValues(QStringLiteral("s"), side), QuoteId(tables::Siwake),
+                     isLive(QStringLiteral("s")), account)));
     }
     tx.commit();
 }
@@ -224,24 +229,17 @@ void JournalSummaryPause::finish(const JournalSumBuilder& added) {
         QStringList values;
         for (int i = 0; i < count; ++i)
             values << QStringLiteral("(?,?,?,?,?,?,?)");
-        return db.prepare(
-            QStringLiteral("INSERT INTO %1.%2 (Side, Kamokuid, Hizuke, Bumonid, Kari_KingakuC, "
-                           "Kasi_KingakuC, Kensu) VALUES %3 ON CONFLICT DO UPDATE SET "
-                           "Kari_KingakuC=Kari_KingakuC+excluded.Kari_KingakuC, "
-                           "Kasi_KingakuC=Kasi_KingakuC+excluded.Kasi_KingakuC, "
-                           "Kensu=Kensu+excluded.Kensu")
-                .arg(schema(), QuoteId(kJournalSumTable), values.join(QLatin1Char(','))));
+        return db.prepare(addToSums(schema() + QLatin1Char('.') + QuoteId(kJournalSumTable),
+                                    QStringLiteral("VALUES ") + values.join(QLatin1Char(','))));
     };
     Statement full;
+    Statement rest; // the last, shorter statement
     const int total = static_cast<int>(rows.size());
     for (int at = 0; at < total;) {
         const int count = std::min(kRowsPerStatement, total - at);
-        Statement rest;
-        if (count == kRowsPerStatement && !full.isPrepared())
-            full = statement(count);
-        if (count < kRowsPerStatement)
-            rest = statement(count);
         Statement& st = count == kRowsPerStatement ? full : rest;
+        if (!st.isPrepared())
+            st = statement(count);
         st.reset();
         for (int i = 0; i < count; ++i) {
             const Row& r = rows[static_cast<size_t>(at + i)];
