@@ -55,14 +55,14 @@ QString ReadIni(const QString& file, const QString& section, const QString& key,
     return def;
 }
 
-void WriteIni(const QString& file, const QString& section, const QString& key,
-              const QString& value) {
-    QStringList lines = ReadTextLines(file);
+namespace {
+
+// Sets key in [section] of the lines, as WriteIni describes.
+void setKey(QStringList& lines, const QString& section, const QString& key, const QString& value) {
     const QString entry = key + QLatin1Char('=') + value;
     const int head = findSection(lines, section);
     if (head < 0) {
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        WriteTextLines(file, lines);
         return;
     }
     int lastContent = head;
@@ -72,13 +72,26 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
         QString k, v;
         if (splitKey(lines.at(i), &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
             lines[i] = entry;
-            WriteTextLines(file, lines);
             return;
         }
         if (!lines.at(i).trimmed().isEmpty())
             lastContent = i;
     }
     lines.insert(lastContent + 1, entry);
+}
+
+} // namespace
+
+void WriteIni(const QString& file, const QString& section, const QString& key,
+              const QString& value) {
+    WriteIniValues(file, section, {{key, value}});
+}
+
+void WriteIniValues(const QString& file, const QString& section,
+                    const QList<QPair<QString, QString>>& values) {
+    QStringList lines = ReadTextLines(file);
+    for (const auto& kv : values)
+        setKey(lines, section, kv.first, kv.second);
     WriteTextLines(file, lines);
 }
 

@@ -3,6 +3,8 @@
 // sections and keys match without regard to case, blanks around keys and values are ignored, a
 // write keeps every other line as it stands.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace sora {
@@ -14,6 +16,9 @@ QString ReadIni(const QString& file, const QString& section, const QString& key,
 // line of the section, or appends the section at the end of the file. Creates the file.
 void WriteIni(const QString& file, const QString& section, const QString& key,
               const QString& value);
+// Sets several keys of one section as WriteIni does, with one write of the file.
+void WriteIniValues(const QString& file, const QString& section,
+                    const QList<QPair<QString, QString>>& values);
 // Searches an INI text held in memory: the first line equal to "[section]" (whole line, case
 // ignored), then the first later line whose part before "=" equals key (case counts), even past
 // later section headers. Empty when nothing matches.

@@ -47,6 +47,8 @@ QRect AvailableArea(const QRect& rect, const QWidget* window) {
 
 WindowState::WindowState(const QString& appDir) : appDir_(appDir) {}
 
+WindowState::WindowState(AppContext& ctx) : appDir_(ctx.appDir()), prompter_(&ctx.prompter()) {}
+
 QString WindowState::file() const {
     return FindPath(appDir_, files::FormIni);
 }
@@ -79,15 +81,26 @@ bool WindowState::restore(QWidget* window, const QString& name) const {
     return true;
 }
 
-void WindowState::save(const QWidget* window, const QString& name) const {
+bool WindowState::save(const QWidget* window, const QString& name) const {
     const bool maximized = window->isMaximized();
     const QRect r = maximized ? window->normalGeometry() : QRect(window->pos(), window->size());
-    const QString f = file();
-    WriteIni(f, name, kLeft, QString::number(r.left()));
-    WriteIni(f, name, kTop, QString::number(r.top()));
-    WriteIni(f, name, kWidth, QString::number(r.width()));
-    WriteIni(f, name, kHeight, QString::number(r.height()));
-    WriteIni(f, name, kMaximized, maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    try {
+        WriteIniValues(file(), name,
+                       {{kLeft, QString::number(r.left())},
+                        {kTop, QString::number(r.top())},
+                        {kWidth, QString::number(r.width())},
+                        {kHeight, QString::number(r.height())},
+                        {kMaximized, maximized ? QStringLiteral("1") : QStringLiteral("0")}});
+    } catch (const FileError& e) {
+        const QString text =
+            QStringLiteral("ウィンドウの位置と大きさを保存できませんでした\r\n") + e.message();
+        if (prompter_)
+            prompter_->message(text, QStringLiteral("確認"));
+        else
+            qWarning("%s", qPrintable(text));
+        return false;
+    }
+    return true;
 }
 
 } // namespace sora

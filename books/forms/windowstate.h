@@ -10,15 +10,23 @@ class QWidget;
 
 namespace sora {
 
+class AppContext;
+class Prompter;
+
 class WindowState {
 public:
     explicit WindowState(const QString& appDir);
+    // Tells the user through the context's prompter when the place cannot be saved.
+    explicit WindowState(AppContext& ctx);
 
     // Moves and sizes the window as remembered under `name`; false (nothing changed) when
     // nothing usable is remembered. Call before the window is shown.
     bool restore(QWidget* window, const QString& name) const;
-    // Remembers the window's place and size (its normal place when it is maximised).
-    void save(const QWidget* window, const QString& name) const;
+    // Remembers the window's place and size (its normal place when it is maximised), with one
+    // write of the file. A file that cannot be written keeps its old content; the window closes
+    // all the same: the failure is shown through the prompter (naming the file and the reason),
+    // or only logged without one, and false is returned.
+    bool save(const QWidget* window, const QString& name) const;
 
     // The rectangle moved (and, when larger, shrunk) so that it lies inside `area`.
     static QRect FitInto(const QRect& rect, const QRect& area);
@@ -26,6 +34,7 @@ public:
 private:
     QString file() const;
     QString appDir_;
+    Prompter* prompter_ = nullptr;
 };
 
 } // namespace sora

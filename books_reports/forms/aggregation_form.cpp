@@ -271,7 +271,7 @@ void TSyukei1_f::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSyukei1_f::done(int result) {
-    WindowState(ctx_.appDir()).save(this, kWindowName);
+    WindowState(ctx_).save(this, kWindowName);
     QDialog::done(result);
 }
 

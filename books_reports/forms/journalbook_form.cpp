@@ -399,7 +399,7 @@ void TNikiF::closeEvent(QCloseEvent* event) {
 void TNikiF::done(int result) {
     if (!model_.canClose())
         return;
-    WindowState(ctx_.appDir()).save(this, kWindowName);
+    WindowState(ctx_).save(this, kWindowName);
     QDialog::done(result);
 }
 

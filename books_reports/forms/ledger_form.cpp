@@ -965,12 +965,12 @@ void TMotoTyo_f::showEvent(QShowEvent* event) {
 }
 
 void TMotoTyo_f::closeEvent(QCloseEvent* event) {
-    WindowState(ctx_.appDir()).save(this, kWindowName);
+    WindowState(ctx_).save(this, kWindowName);
     QDialog::closeEvent(event);
 }
 
 void TMotoTyo_f::done(int result) {
-    WindowState(ctx_.appDir()).save(this, kWindowName);
+    WindowState(ctx_).save(this, kWindowName);
     QDialog::done(result);
 }
 

@@ -131,7 +131,7 @@ void TGetuhi_ViewF::keyPressEvent(QKeyEvent* event) {
 
 void TGetuhi_ViewF::closeEvent(QCloseEvent* event) {
     if (!saved_) {
-        WindowState(ctx_.appDir()).save(this, kWindowName);
+        WindowState(ctx_).save(this, kWindowName);
         saved_ = true;
     }
     QDialog::closeEvent(event);
@@ -139,7 +139,7 @@ void TGetuhi_ViewF::closeEvent(QCloseEvent* event) {
 
 void TGetuhi_ViewF::done(int result) {
     if (!saved_) {
-        WindowState(ctx_.appDir()).save(this, kWindowName);
+        WindowState(ctx_).save(this, kWindowName);
         saved_ = true;
     }
     QDialog::done(result);

@@ -1431,7 +1431,7 @@ void TFurikaeF::done(int result) {
         }
         widthsDirty_ = false;
     }
-    WindowState(ctx_.appDir()).save(this, kWindowName);
+    WindowState(ctx_).save(this, kWindowName);
     QDialog::done(result);
 }
 

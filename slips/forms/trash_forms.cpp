@@ -224,7 +224,7 @@ void TrashWindow::HelpClick() {
 }
 
 void TrashWindow::done(int result) {
-    WindowState(ctx_.appDir()).save(this, name_);
+    WindowState(ctx_).save(this, name_);
     QDialog::done(result);
 }
 

@@ -1,5 +1,6 @@
 // Window places in "form.ini": round trip, fitting into the work area, unusable entries.
 
+#include "books/core/context.h"
 #include "books/core/ini.h"
 #include "books/core/textfile.h"
 #include "books/forms/windowstate.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include <cerrno>
 
 using sora::WindowState;
 
@@ -66,6 +69,39 @@ private Q_SLOTS:
             QVERIFY(!state.restore(&w, QString::fromUtf8(name)));
             QCOMPARE(w.size(), QSize(111, 77));
         }
+    }
+
+    // A place that cannot be written leaves "form.ini" as it was and tells the user which file
+    // and why; the window closes all the same.
+    void aFailedSaveIsReported() {
+        QTemporaryDir dir;
+        sora::ScriptedPrompter prompter;
+        sora::AppContext ctx(dir.path(), &prompter);
+        const QString ini = dir.filePath(QStringLiteral("form.ini"));
+        sora::WriteIni(ini, "TGenchoF", "Width", "500");
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        sora::SetWriteFault([](const QString&, sora::WriteStep step) {
+            return step == sora::WriteStep::Sync ? ENOSPC : 0;
+        });
+        QWidget w;
+        w.resize(320, 240);
+        const bool saved = WindowState(ctx).save(&w, QStringLiteral("TGenchoF"));
+        sora::SetWriteFault({});
+        QVERIFY(!saved);
+        QCOMPARE(prompter.prompts().size(), 1);
+        QVERIFY(prompter.lastText().contains(ini));
+        QVERIFY(prompter.lastText().contains(QStringLiteral("空き容量")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+
+        QVERIFY(WindowState(ctx).save(&w, QStringLiteral("TGenchoF")));
+        QCOMPARE(sora::ReadIni(ini, "TGenchoF", "Width"), QStringLiteral("320"));
+        QCOMPARE(prompter.prompts().size(), 1);
     }
 };
 
