@@ -10,6 +10,7 @@
 #include "books/core/textutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -107,19 +108,16 @@ void normalise(AppContext& ctx, const QString& file, int currentPeriod) {
 
 } // namespace
 
-void LoadSettings(AppContext& ctx) {
-    const QString file = ctx.path(files::KankyoSet);
-    if (!QFileInfo::exists(file))
-        return;
-    const QString name = files::KankyoSet;
+namespace {
 
-    int current = numberIn(name, ReadIni(file, kFiscalSet, kKeyPeriod, QStringLiteral("1")));
-    if (current == 0)
-        current = 1;
+struct ParsedPeriods {
+    int current = 1;
+    QVector<KaikiType> periods;
+};
 
-    normalise(ctx, file, current);
-
-    const QStringList lines = ReadTextLines(file);
+// The current period and the period sections of the file's lines, read by line positions.
+ParsedPeriods parsePeriods(const QStringList& lines, int current, const QString& name) {
+    ParsedPeriods out;
     const QString fiscalHeader = QLatin1Char('[') + kFiscalSet + QLatin1Char(']');
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i) != fiscalHeader)
@@ -128,11 +126,11 @@ void LoadSettings(AppContext& ctx) {
         if (current == 0)
             current = 1;
     }
+    out.current = current;
 
     static const QString keyList =
         QStringList{kKeyStart, kKeyEnd, kKeyYear, kKeyData, kKeyUpdatable, kKeyUnified, kKeyOpening}
             .join(QLatin1Char(','));
-    QVector<KaikiType> periods;
     for (int n = 1; n <= kMaxPeriods; ++n) {
         const QString header = QStringLiteral("[%1]").arg(n);
         int head = -1;
@@ -175,16 +173,56 @@ void LoadSettings(AppContext& ctx) {
             }
         }
         checkDataSetName(p.DataSetName, name, n);
-        periods.push_back(p);
+        out.periods.push_back(p);
     }
+    return out;
+}
 
-    if (current < 1 || current > periods.size())
+// The current period must exist, have valid dates and name a data set folder that exists: a
+// settings file that lost its data name (cut short, damaged) or names a folder that is gone
+// must never lead to new, empty books in its place.
+void checkCurrentPeriod(const AppContext& ctx, const ParsedPeriods& parsed, const QString& name) {
+    const int current = parsed.current;
+    if (current < 1 || current > parsed.periods.size())
         throw FileError(QStringLiteral("%1 に会期 %2 の設定がありません").arg(name).arg(current));
-    const KaikiType& cur = periods.at(current - 1);
+    const KaikiType& cur = parsed.periods.at(current - 1);
     if (!DateFromInt(cur.Start).isValid() || !DateFromInt(cur.End).isValid())
         throw FileError(QStringLiteral("%1 の会期 %2 の開始年月日か終了年月日が正しくありません")
                             .arg(name)
                             .arg(current));
+    if (cur.DataSetName.isEmpty())
+        throw FileError(QStringLiteral("%1 の会期 %2 にデータ名（データ=）がありません。"
+                                       "ファイルが壊れているおそれがあります")
+                            .arg(name)
+                            .arg(current));
+    const QString folder = FindPath(ctx.path(files::DatFolder), cur.DataSetName);
+    if (!QFileInfo(folder).isDir())
+        throw FileError(QStringLiteral("%1 の会期 %2 のデータ「%3」のフォルダがありません: %4")
+                            .arg(name)
+                            .arg(current)
+                            .arg(cur.DataSetName, folder));
+}
+
+} // namespace
+
+void LoadSettings(AppContext& ctx) {
+    const QString file = ctx.path(files::KankyoSet);
+    if (!QFileInfo::exists(file))
+        return;
+    const QString name = files::KankyoSet;
+
+    int current = numberIn(name, ReadIni(file, kFiscalSet, kKeyPeriod, QStringLiteral("1")));
+    if (current == 0)
+        current = 1;
+
+    // A file that cannot be used is refused before anything is written into it.
+    checkCurrentPeriod(ctx, parsePeriods(ReadTextLines(file), current, name), name);
+    normalise(ctx, file, current);
+    const ParsedPeriods parsed = parsePeriods(ReadTextLines(file), current, name);
+    checkCurrentPeriod(ctx, parsed, name);
+    const QVector<KaikiType>& periods = parsed.periods;
+    current = parsed.current;
+    const KaikiType& cur = periods.at(current - 1);
 
     const QString ckFile = ctx.path(files::CkSet);
     const bool autoBackupOn =
@@ -270,6 +308,39 @@ void ConvertOldSettings(AppContext& ctx) {
     WriteTextLines(ctx.path(files::KankyoSet), lines);
 }
 
+bool OldSettingsConvertible(AppContext& ctx) {
+    const QString tableFile = ctx.path(files::KankyoTable);
+    QFile f(tableFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // the conversion reports why it cannot be read
+    static const QByteArray kStoreHeader("SQLite format 3", 16); // with its closing NUL
+    bool ours = f.read(kStoreHeader.size()) == kStoreHeader;
+    f.close();
+    if (ours) {
+        try {
+            Database db;
+            db.open(QStringLiteral(":memory:"));
+            const QString schema = QStringLiteral("KankyoTable");
+            db.attach(schema, tableFile);
+            ours = db.count(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' "
+                                           "AND name=?1 COLLATE NOCASE")
+                                .arg(QuoteId(schema)),
+                            {schema}) > 0;
+        } catch (const DbError&) {
+            return true; // a store file of ours that is damaged: the conversion reports it
+        }
+    }
+    if (ours)
+        return true;
+    ctx.prompter().message(
+        QStringLiteral("%1 は以前のプログラムの設定ファイルですが、このプログラムでは読めない"
+                       "形式のため変換できません。\r\n"
+                       "ファイルはそのまま残し、初期会期設定に進みます。")
+            .arg(tableFile),
+        QStringLiteral("確認"));
+    return false;
+}
+
 void LoadBackupOptions(AppContext& ctx) {
     const QString file = ctx.path(files::CkSet);
     ctx.Seti.AutoBackupOn = ReadIni(file, kBackupSection, QStringLiteral("AutoBackUp"),
@@ -286,6 +357,8 @@ void WriteInitialSettings(AppContext& ctx, bool simpleInput) {
     const QString name = files::KankyoSet;
     if (s.DataSetName != s.DataSetName.trimmed())
         throw FileError(QStringLiteral("データ名「%1」の前後に空白があります").arg(s.DataSetName));
+    if (s.DataSetName.isEmpty())
+        throw FileError(QStringLiteral("%1 に書くデータ名がありません").arg(name));
     checkDataSetName(s.DataSetName, name, 1);
     if (!DateFromInt(s.PeriodStart).isValid() || !DateFromInt(s.PeriodEnd).isValid())
         throw FileError(

@@ -95,7 +95,7 @@ Startup::Result Startup::firstActivation(AppContext& ctx,
 }
 
 Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>& runInitialSetup) {
-    if (OldSettingsPending(ctx)) {
+    if (OldSettingsPending(ctx) && OldSettingsConvertible(ctx)) {
         ConvertOldVersion(ctx);
         return Outcome::Close;
     }

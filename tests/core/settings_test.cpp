@@ -20,6 +20,11 @@ protected:
     QTemporaryDir dir;
     AppContext ctx{dir.path()};
 
+    SettingsTest() {
+        for (const char* set : {"dat/2023", "dat/2024"})
+            QDir().mkpath(dir.filePath(set));
+    }
+
     QString kankyo() const { return dir.filePath("KankyoSet.ini"); }
     void writeKankyo(const QStringList& lines) { WriteTextLines(kankyo(), lines); }
     QStringList kankyoLines() const { return ReadTextLines(kankyo()); }
@@ -104,14 +109,50 @@ TEST_F(SettingsTest, MissingOpeningKeyDependsOnThePeriodNumber) {
 }
 
 TEST_F(SettingsTest, EmptyLineEndsAPeriodSection) {
-    writeKankyo(file(
-        1, {"[1]", "開始年月日=20230401", "終了年月日=20240331", "", "年度=5", "データ=2023"}));
+    writeKankyo(file(1, kPeriod1 + QStringList{"[2]", "開始年月日=20240401", "終了年月日=20250331",
+                                               "", "年度=6", "データ=2024"}));
     LoadSettings(ctx);
-    ASSERT_EQ(ctx.Periods.size(), 1);
-    EXPECT_EQ(ctx.Periods[0].End, 20240331);
-    EXPECT_EQ(ctx.Periods[0].FiscalYear, 0);
-    EXPECT_EQ(ctx.Periods[0].DataSetName, QString());
-    EXPECT_EQ(ctx.Seti.DataSetName, QString());
+    ASSERT_EQ(ctx.Periods.size(), 2);
+    EXPECT_EQ(ctx.Periods[1].End, 20250331);
+    EXPECT_EQ(ctx.Periods[1].FiscalYear, 0);
+    EXPECT_EQ(ctx.Periods[1].DataSetName, QString());
+}
+
+TEST_F(SettingsTest, ACurrentPeriodWithoutItsDataSetIsRefusedAndTheFileKept) {
+    struct Case {
+        const char* what;
+        QStringList section;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cut after データ=",
+         {"[1]", "開始年月日=20230401", "終了年月日=20240331", "年度=5", "データ="},
+         "データ名"},
+        {"cut before データ", {"[1]", "開始年月日=20230401", "終了年月日=20240331"}, "データ名"},
+        {"broken by an empty line",
+         {"[1]", "開始年月日=20230401", "終了年月日=20240331", "", "データ=2023"},
+         "データ名"},
+        {"a folder that is gone",
+         {"[1]", "開始年月日=20230401", "終了年月日=20240331", "データ=2022"},
+         "2022"},
+    };
+    for (const Case& c : cases) {
+        writeKankyo(file(1, c.section));
+        QFile f(kankyo());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QString error = loadError();
+        EXPECT_TRUE(error.contains("KankyoSet.ini") && error.contains("会期 1") &&
+                    error.contains(QString::fromUtf8(c.expected)))
+            << c.what << ": " << error.toStdString();
+        EXPECT_EQ(ctx.Seti.PeriodStart, 0) << c.what;
+        EXPECT_TRUE(ctx.Periods.isEmpty()) << c.what;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << c.what; // not completed, not rewritten
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("dat/2022")));
+    EXPECT_EQ(ListFolder(dir.filePath("dat")), (QStringList{"2023", "2024"}));
 }
 
 TEST_F(SettingsTest, OldVersionFilesAreRemovedFromDataSetsWithSetIni) {
@@ -181,6 +222,8 @@ TEST_F(SettingsTest, ConvertOldSettingsFromTheLegacyTable) {
             db.exec("INSERT INTO KankyoTable VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", r);
     }
     ConvertOldSettings(ctx);
+    for (const char* set : {"dat/2007", "dat/2008"})
+        QDir().mkpath(dir.filePath(set));
     EXPECT_EQ(kankyoLines(), (QStringList{"[簡易編集]",
                                           "設定=する",
                                           "",
@@ -235,6 +278,55 @@ TEST_F(SettingsTest, ConvertRefusesUnsafeNamesAndForeignFiles) {
     EXPECT_FALSE(QFile::exists(kankyo()));
 }
 
+TEST_F(SettingsTest, OnlyOurOwnSettingsTableIsTakenForConversion) {
+    ScriptedPrompter prompter;
+    ctx.setPrompter(&prompter);
+    const QString table = dir.filePath("KankyoTable.dat");
+    struct Case {
+        const char* what;
+        QByteArray bytes; // empty: a store file made below
+        bool convertible;
+    };
+    const Case cases[] = {
+        {"the old engine's file", QByteArray("DBISAM table\x00\x01", 14) + QByteArray(500, 'x'),
+         false},
+        {"an empty file", QByteArray(), false},
+        {"a store file with KankyoTable", QByteArray(), true},
+        {"a damaged store file", QByteArray("SQLite format 3\x00", 16) + QByteArray(84, '\xff'),
+         true},
+    };
+    for (const Case& c : cases) {
+        prompter.clear();
+        QFile::remove(table);
+        if (QByteArray(c.what).contains("with KankyoTable")) {
+            Database db;
+            db.open(table);
+            db.exec("CREATE TABLE KankyoTable (id INTEGER)");
+        } else {
+            QFile f(table);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const QByteArray before = [&] {
+            QFile f(table);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        EXPECT_EQ(OldSettingsConvertible(ctx), c.convertible) << c.what;
+        if (c.convertible) {
+            EXPECT_TRUE(prompter.prompts().isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(prompter.prompts().size(), 1) << c.what;
+        EXPECT_TRUE(prompter.lastText().contains(table)) << c.what;
+        EXPECT_EQ(prompter.prompts()[0].buttons, Buttons::Ok);
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << c.what;
+        EXPECT_FALSE(QFile::exists(kankyo()));
+    }
+}
+
 TEST_F(SettingsTest, InitialSettingsAreReadBack) {
     ctx.Seti.PeriodStart = 20240401;
     ctx.Seti.PeriodEnd = 20250331;
@@ -267,6 +359,8 @@ TEST_F(SettingsTest, InitialSettingsAreReadBack) {
     EXPECT_THROW(WriteInitialSettings(ctx, true), FileError);
     ctx.Seti.OrgName2.clear();
     ctx.Seti.DataSetName = QStringLiteral("../x");
+    EXPECT_THROW(WriteInitialSettings(ctx, true), FileError);
+    ctx.Seti.DataSetName.clear();
     EXPECT_THROW(WriteInitialSettings(ctx, true), FileError);
     EXPECT_EQ(kankyoLines().at(1), QStringLiteral("設定=する")); // the file stayed as it was
 }
