@@ -29,6 +29,19 @@ void SeedDepartments(AppContext& ctx);
 void AddDepartmentKind(AppContext& ctx, int kind, const QString& kindName, const QString& title,
                        bool skipSubGroup2);
 
+// Checks both seed files before a new data set is made from them, and throws FileError naming
+// the file and the line at the first fault:
+// - each file must exist and be CP932 text;
+// - "Kamoku.ini": the first line is the category line of ① and the first account under it is
+//   debit-natured (it becomes account 1, the cash account); every category ① … ⑲ has its line
+//   exactly once, also when no account follows it; a category line holds a name and the nature
+//   "借" or "貸"; an account line is code "=" name, the nature "借" or "貸", and optionally "固";
+// - "bumon.ini": "[部門種別]" lists at least one sub-group and "[部門種別事業名]" no more lines
+//   than there are sub-groups; "[部門設定]", when it has lines, declares at least one department
+//   kind (① … ⑩, at most ten) and each department line holds six items naming an existing kind
+//   and sub-group; at least one department results.
+void CheckSeedFiles(AppContext& ctx);
+
 // The lines of one section of "bumon.ini" (after the header line, up to the next "END"), joined
 // by CR LF; empty when the header is absent. A missing file raises FileError naming it.
 QString SectionLines(AppContext& ctx, const QString& header);

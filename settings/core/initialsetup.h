@@ -48,15 +48,20 @@ public:
     void setOrgName1(const QString& text) { orgName1_ = text; }
     void setOrgName2(const QString& text) { orgName2_ = text; }
 
-    // "会期登録": asks the questions and, when confirmed, creates the data set and writes the
-    // settings. On an error of the store or the files the settings in memory are left as they
-    // were and the error reaches the caller.
+    // "会期登録": checks the entries and the seed files, asks the questions and, when confirmed,
+    // creates the data set and writes the settings. The data set is made in a hidden folder
+    // "dat/.new-<name>" and moved into place when complete; a folder of the same name that the
+    // user agreed to overwrite is moved to "DataBak/<name>/<stamp>/dat" (and the user is told
+    // where). On an error of the seed files, the store or the files nothing is left changed: the
+    // settings in memory and on disk are as they were, the old folder is back in its place, and
+    // the error reaches the caller. The books session is left ended: the start-up opens it.
     RegisterResult registerPeriod();
     // Whether a period was registered.
     bool registered() const { return registered_; }
 
 private:
     void proposeFromStart();
+    QString moveToBackups(const QString& folder);
     bool orgNameAcceptable(const QString& text, const QString& label);
 
     AppContext& ctx_;

@@ -1,5 +1,6 @@
 #include "shell/core/cli_init.h"
 
+#include "books/core/books.h"
 #include "books/core/context.h"
 #include "books/core/dates.h"
 #include "books/core/settings.h"
@@ -60,6 +61,7 @@ QString InitBooks(AppContext& ctx, const InitRequest& req) {
                 return p.text;
         return QStringLiteral("the period was not registered");
     }
+    OpenBooks(ctx);
     return QString();
 }
 

@@ -19,7 +19,7 @@ struct InitRequest {
 
 // Does what "会期登録" of the initial set-up does, answering its confirmation with Yes. Refuses
 // (returns a message) when a period is already registered, a date is not a calendar date, or the
-// data set folder exists already. Returns the empty text on success.
+// data set folder exists already. Returns the empty text on success, with the new books open.
 QString InitBooks(AppContext& ctx, const InitRequest& request);
 
 } // namespace sora

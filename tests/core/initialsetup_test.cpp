@@ -6,12 +6,15 @@
 #include "books/core/settings.h"
 #include "books/core/textfile.h"
 #include "settings/core/initialsetup.h"
+#include "shell/core/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 using sora::Answer;
 using sora::Buttons;
@@ -30,6 +33,7 @@ protected:
     InitialSetupTest() : ctx(dir.path(), &prompter) { soratest::CopySeedFiles(dir.path()); }
 
     QString kankyo() const { return QDir(dir.path()).filePath("KankyoSet.ini"); }
+    ~InitialSetupTest() override { sora::SetWriteFault({}); }
     QString dat(const QString& name = QString()) const {
         return QDir(dir.path()).filePath(name.isEmpty() ? "dat" : "dat/" + name);
     }
@@ -182,10 +186,11 @@ TEST_F(InitialSetupTest, NoClosesWithoutPeriodAndCancelStays) {
     EXPECT_FALSE(QFileInfo::exists(dat()));
 }
 
-TEST_F(InitialSetupTest, ExistingDataNameIsAskedAboutAndKeptOnYes) {
+TEST_F(InitialSetupTest, AnExistingDataSetIsMovedToTheBackupsOnYes) {
     ASSERT_TRUE(QDir().mkpath(dat("2024")));
     QFile keep(dat("2024") + "/note.txt");
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old books");
     keep.close();
 
     prompter.push(Answer::No);
@@ -200,22 +205,99 @@ TEST_F(InitialSetupTest, ExistingDataNameIsAskedAboutAndKeptOnYes) {
     prompter.push(Answer::Yes);
     prompter.push(Answer::Yes);
     EXPECT_EQ(model.registerPeriod(), Model::RegisterResult::Closed);
-    ASSERT_EQ(prompter.prompts().size(), 2);
-    EXPECT_EQ(prompter.prompts()[1].text, kQuestion2024);
     EXPECT_TRUE(model.registered());
-    EXPECT_TRUE(QFileInfo::exists(dat("2024") + "/note.txt"));
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    EXPECT_EQ(prompter.prompts()[1].text, kQuestion2024);
+    // The old folder is not kept in place but moved, whole, to the backups; the user is told.
+    EXPECT_FALSE(QFileInfo::exists(dat("2024") + "/note.txt"));
     EXPECT_TRUE(QFileInfo::exists(dat("2024") + "/KamokuTable.dat"));
+    const QStringList stamps =
+        QDir(dir.filePath("DataBak/2024")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(stamps.size(), 1);
+    const QString moved = dir.filePath("DataBak/2024/" + stamps[0] + "/dat");
+    QFile old(moved + "/note.txt");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old books"));
+    EXPECT_EQ(prompter.prompts()[2].buttons, Buttons::Ok);
+    EXPECT_TRUE(prompter.prompts()[2].text.contains(stamps[0]))
+        << prompter.prompts()[2].text.toStdString();
 }
 
-TEST_F(InitialSetupTest, EmptyDataNameIsWarnedAboutThenAsked) {
+TEST_F(InitialSetupTest, EmptyDataNameIsRefused) {
     model.activate(QDate(2024, 3, 10)); // no date changed: no data name
-    prompter.push(Answer::No);
-    EXPECT_EQ(model.registerPeriod(), Model::RegisterResult::Closed);
-    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(model.registerPeriod(), Model::RegisterResult::Stay);
+    ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.prompts()[0].text, "年月日を設定してください");
     EXPECT_EQ(prompter.prompts()[0].caption, "設定確認");
     EXPECT_EQ(prompter.prompts()[0].buttons, Buttons::Ok);
-    EXPECT_EQ(prompter.prompts()[1].caption, "設定確認");
+    EXPECT_FALSE(model.registered());
+    EXPECT_FALSE(QFileInfo::exists(dat()));
+}
+
+TEST_F(InitialSetupTest, BrokenSeedFilesAreRefusedBeforeAnyQuestion) {
+    sora::WriteTextLines(dir.filePath("Kamoku.ini"), {"hello"});
+    prompter.push(Answer::Yes);
+    try {
+        picked().registerPeriod();
+        ADD_FAILURE() << "registered from a broken chart";
+    } catch (const sora::FileError& e) {
+        EXPECT_TRUE(e.message().contains("Kamoku.ini") && e.message().contains("1 行目"))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_FALSE(model.registered());
+    EXPECT_FALSE(QFileInfo::exists(dat()));
+    EXPECT_FALSE(QFileInfo::exists(kankyo()));
+}
+
+TEST_F(InitialSetupTest, AFailedOrInterruptedRegistrationLeavesNoDataSetBehind) {
+    // A registration killed half-way left its hidden building folder behind.
+    ASSERT_TRUE(QDir().mkpath(dat(".new-2024")));
+    QFile junk(dat(".new-2024") + "/KamokuTable.dat");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.close();
+
+    // The settings file cannot be written: the new data set goes again, and the old folder of
+    // the same name is back in its place.
+    ASSERT_TRUE(QDir().mkpath(dat("2024")));
+    QFile keep(dat("2024") + "/note.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    sora::SetWriteFault([](const QString& path, sora::WriteStep step) {
+        return path.endsWith("KankyoSet.ini") && step == sora::WriteStep::Write ? ENOSPC : 0;
+    });
+    prompter.push(Answer::Yes);
+    prompter.push(Answer::Yes);
+    EXPECT_THROW(picked().registerPeriod(), sora::FileError);
+    sora::SetWriteFault({});
+    EXPECT_FALSE(model.registered());
+    EXPECT_EQ(ctx.Seti.PeriodStart, 0);
+    EXPECT_FALSE(QFileInfo::exists(kankyo()));
+    EXPECT_EQ(QDir(dat()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"2024"});
+    EXPECT_EQ(QDir(dat("2024")).entryList(QDir::Files), QStringList{"note.txt"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("DataBak")));
+
+    // A seed file that cannot be decoded stops the registration: nothing is left behind, and
+    // once the file is mended the same data set can be registered.
+    QDir(dat("2024")).removeRecursively();
+    {
+        QFile bad(dir.filePath("bumon.ini"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("[\x82\xff]\r\n");
+    }
+    prompter.clear();
+    EXPECT_THROW(model.registerPeriod(), sora::FileError);
+    EXPECT_TRUE(
+        QDir(dat()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() ||
+        !QFileInfo::exists(dat()));
+    soratest::CopySeedFiles(dir.path());
+    prompter.push(Answer::Yes);
+    EXPECT_EQ(model.registerPeriod(), Model::RegisterResult::Closed);
+    EXPECT_TRUE(model.registered());
+    EXPECT_EQ(QDir(dat()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"2024"});
+    EXPECT_TRUE(QFileInfo::exists(dat("2024") + "/KamokuTable.dat"));
 }
 
 TEST_F(InitialSetupTest, UnusableEntriesAreRefusedBeforeAnyQuestion) {
@@ -272,3 +354,41 @@ TEST_F(InitialSetupTest, FailedRegistrationLeavesTheSettingsAsTheyWere) {
 }
 
 } // namespace
+
+TEST_F(InitialSetupTest, AnOldEngineSettingsTableLeadsToTheSetUpAndIsLeftAlone) {
+    const QByteArray oldTable = QByteArray("DBISAM\x00\x03", 8) + QByteArray(2000, '\x01');
+    {
+        QFile f(dir.filePath("KankyoTable.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(oldTable);
+    }
+    sora::Startup startup;
+    int setUps = 0;
+    const auto r = startup.firstActivation(ctx, [&] {
+        ++setUps;
+        sora::ScriptedPrompter yes({Answer::Yes});
+        ctx.setPrompter(&yes);
+        Model m(ctx);
+        m.activate(QDate(2024, 3, 10));
+        m.setStart(QDate(2024, 4, 1));
+        m.registerPeriod();
+        ctx.setPrompter(&prompter);
+        return m.registered();
+    });
+    ASSERT_EQ(r.outcome, sora::Startup::Outcome::Running) << r.error.toStdString();
+    EXPECT_EQ(setUps, 1);
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(prompter.prompts()[0].text.contains("KankyoTable.dat"));
+    QFile f(dir.filePath("KankyoTable.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), oldTable);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("DataBak")));
+
+    // Once the period is registered the old file is no longer looked at.
+    ctx.books.endSession();
+    prompter.clear();
+    sora::AppContext next(dir.path(), &prompter);
+    sora::Startup again;
+    EXPECT_EQ(again.firstActivation(next, nullptr).outcome, sora::Startup::Outcome::Running);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}

@@ -181,3 +181,111 @@ TEST(ShippedSeeds, LoadAsAChartForAnNpo) {
         EXPECT_TRUE(admin) << kind;
     }
 }
+
+namespace {
+
+// A valid chart: categories ① … ⑲, the cash account first, ⑲ explicitly empty.
+QStringList validChart() {
+    QStringList lines{"①流動資産,借", "101=現金,借,固", "102=普通預金,借,固"};
+    for (int n = 2; n <= 19; ++n) {
+        lines << QString(QChar(0x2460 + n - 1)) + QStringLiteral("区分%1,貸").arg(n);
+        if (n != 19)
+            lines << QStringLiteral("%1=科目%1,貸").arg(n * 100 + 1);
+    }
+    return lines << "END";
+}
+
+const QStringList kValidDepartments{"[部門設定]",
+                                    "①=本業,本業会計",
+                                    "a=1,2,0,,朝市,朝",
+                                    "END",
+                                    "[部門種別]",
+                                    "1=共通",
+                                    "2=事業収入・事業費",
+                                    "END",
+                                    "[部門種別事業名]",
+                                    "1=共通",
+                                    "END"};
+
+} // namespace
+
+TEST(CheckSeedFiles, RefusesBrokenFilesNamingTheFileAndLine) {
+    SeedFolder s;
+    s.write("Kamoku.ini", validChart());
+    s.write("bumon.ini", kValidDepartments);
+    CheckSeedFiles(s.ctx); // the valid pair passes
+
+    QStringList noFifth = validChart();
+    noFifth.removeAt(noFifth.indexOf(QStringLiteral("⑤区分5,貸")));
+    QStringList twice = validChart();
+    twice.insert(10, QStringLiteral("①流動資産,借"));
+    QStringList creditCash = validChart();
+    creditCash[1] = QStringLiteral("101=現金,貸,固");
+    QStringList noNature = validChart();
+    noNature[2] = QStringLiteral("102=普通預金");
+    QStringList emptyFirst = validChart();
+    emptyFirst.removeAt(1);
+    emptyFirst.removeAt(1); // ① without accounts: the first account would be in ②
+
+    struct Case {
+        const char* what;
+        const char* file;
+        QStringList lines;
+        const char* expected; // a part of the message besides the file's name
+    };
+    const Case cases[] = {
+        {"empty chart", "Kamoku.ini", {}, "1 行目"},
+        {"a word for a chart", "Kamoku.ini", {"hello"}, "1 行目"},
+        {"an account before any category", "Kamoku.ini", QStringList{"101=現金,借"} + validChart(),
+         "1 行目"},
+        {"a category left out", "Kamoku.ini", noFifth, "区分⑤"},
+        {"a category twice", "Kamoku.ini", twice, "11 行目"},
+        {"a credit-natured cash account", "Kamoku.ini", creditCash, "2 行目"},
+        {"an account without its nature", "Kamoku.ini", noNature, "3 行目"},
+        {"category ① without accounts", "Kamoku.ini", emptyFirst, "3 行目"},
+        {"empty departments", "bumon.ini", {}, "[部門種別]"},
+        {"department lines without a kind", "bumon.ini",
+         QStringList{"[部門設定]", "a=1,2,0,,朝市,朝", "END"} + kValidDepartments.mid(4), "2 行目"},
+        {"a department of a kind not declared", "bumon.ini",
+         QStringList{"[部門設定]", "①=本業,本業会計", "a=2,2,0,,朝市,朝", "END"} +
+             kValidDepartments.mid(4),
+         "3 行目"},
+        {"defaults for more sub-groups than there are", "bumon.ini",
+         kValidDepartments.mid(0, 10) + QStringList{"2=事業", "3=多すぎ", "END"}, "12 行目"},
+        {"no department at all", "bumon.ini",
+         QStringList{"[部門種別]", "1=共通", "END", "[部門種別事業名]", "1=", "END"},
+         "部門が1つも"},
+    };
+    for (const Case& c : cases) {
+        s.write("Kamoku.ini", QString(c.file) == "Kamoku.ini" ? c.lines : validChart());
+        s.write("bumon.ini", QString(c.file) == "bumon.ini" ? c.lines : kValidDepartments);
+        try {
+            CheckSeedFiles(s.ctx);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(c.file) &&
+                        e.message().contains(QString::fromUtf8(c.expected)))
+                << c.what << ": " << e.message().toStdString();
+        }
+    }
+
+    // A line that is not Shift-JIS is named by its number.
+    s.write("bumon.ini", kValidDepartments);
+    QFile f(s.ctx.path("Kamoku.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x87\x40\x97\xac\x93\xae\x8e\x91\x8e\x59,\x8e\xd8\r\n101=\x82\xff\r\n");
+    f.close();
+    try {
+        CheckSeedFiles(s.ctx);
+        ADD_FAILURE() << "accepted";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains("Kamoku.ini") && e.message().contains("2 行目"))
+            << e.message().toStdString();
+    }
+}
+
+TEST(CheckSeedFiles, TheShippedSeedsPass) {
+    SeedFolder s;
+    soratest::CopySeedFiles(s.dir.path());
+    EXPECT_NO_THROW(CheckSeedFiles(s.ctx));
+}
