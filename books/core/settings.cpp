@@ -191,13 +191,13 @@ void checkCurrentPeriod(const AppContext& ctx, const ParsedPeriods& parsed, cons
                             .arg(name)
                             .arg(current));
     if (cur.DataSetName.isEmpty())
-        throw FileError(QStringLiteral("%1 の会期 %2 にデータ名（データ=）がありません。"
+        throw FileError(QStringLiteral("%1 の会期 %2 にデータ名（データ=）がありません\r\n"
                                        "ファイルが壊れているおそれがあります")
                             .arg(name)
                             .arg(current));
     const QString folder = FindPath(ctx.path(files::DatFolder), cur.DataSetName);
     if (!QFileInfo(folder).isDir())
-        throw FileError(QStringLiteral("%1 の会期 %2 のデータ「%3」のフォルダがありません: %4")
+        throw FileError(QStringLiteral("%1 の会期 %2 のデータ「%3」のフォルダがありません\r\n%4")
                             .arg(name)
                             .arg(current)
                             .arg(cur.DataSetName, folder));
@@ -332,12 +332,11 @@ bool OldSettingsConvertible(AppContext& ctx) {
     }
     if (ours)
         return true;
-    ctx.prompter().message(
-        QStringLiteral("%1 は以前のプログラムの設定ファイルですが、このプログラムでは読めない"
-                       "形式のため変換できません。\r\n"
-                       "ファイルはそのまま残し、初期会期設定に進みます。")
-            .arg(tableFile),
-        QStringLiteral("確認"));
+    ctx.prompter().message(QStringLiteral("以前のプログラムの設定ファイルを変換できません\r\n"
+                                          "（このプログラムでは読めない形式です）\r\n%1\r\n\r\n"
+                                          "ファイルはそのまま残し、初期会期設定に進みます")
+                               .arg(tableFile),
+                           QStringLiteral("確認"));
     return false;
 }
 
