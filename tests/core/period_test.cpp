@@ -1,6 +1,7 @@
 #include "books/core/period.h"
 
 #include "books/core/dates.h"
+#include "slips/core/slipeditor.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,30 @@ TEST(Period, SelectingAHandedOverRange) {
     EXPECT_FALSE(readOnly.selectRange({20250501, 20250531}));
     EXPECT_EQ(readOnly.kind(), PeriodKind::Current);
     EXPECT_EQ(readOnly.month(), 1);
+}
+
+// The slip form's list of slips groups by the same months: a fifteen-month period lists the
+// slips of 来期 too, and a period from the 31st puts 29 February into the month it belongs to.
+TEST(Period, SlipListGroupsByTheFiscalMonths) {
+    struct Case {
+        const char* what;
+        int start, end;
+        int date;
+        int key; // yyyymm of the month's first day
+    };
+    const Case cases[] = {
+        {"15 months, month 15", 20240101, 20250331, 20250310, 202503},
+        {"15 months, 来期 month 3", 20240101, 20250331, 20250620, 202506},
+        {"from the 31st", 20240131, 20250130, 20240229, 202402},
+        {"from the 31st, 来期", 20240131, 20250130, 20250330, 202502},
+    };
+    for (const Case& c : cases) {
+        const Seti_r s = period(c.start, c.end);
+        const QVector<SlipListMonth> list = GroupSlipsByFiscalMonth(
+            FiscalMonths(s, PeriodKind::Current) + FiscalMonths(s, PeriodKind::Next),
+            {{c.start, 1, 1, 0, QString()}, {c.date, 2, 1, 0, QString()}});
+        ASSERT_EQ(list.size(), 2) << c.what;
+        EXPECT_EQ(list.last().key, c.key) << c.what;
+        EXPECT_EQ(list.last().slips.first().slipNo, 2) << c.what;
+    }
 }
