@@ -1,9 +1,12 @@
 // The period bar of periods that are not twelve months long: a button for every month of a
-// fifteen-month period with 年間 behind the last, year labels where each new year begins, and
-// six buttons for a six-month period.
+// fifteen-month period with 年間 behind the last, year labels where each new year begins, six
+// buttons for a six-month period, and the aggregation list of a fifteen-month period.
+
+#include "core/monthly_fixture.h"
 
 #include "books/core/dates.h"
 #include "books/forms/periodbar_widget.h"
+#include "books_reports/forms/aggregation_form.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -32,12 +35,11 @@ int VisibleMonths(const sora::PeriodBarWidget& bar) {
 }
 
 // Saves what the bar looks like when a folder for pictures is given.
-void Shoot(sora::PeriodBarWidget& bar, const QString& name) {
+void Shoot(QWidget& w, const QString& name) {
     const QString dir = qEnvironmentVariable("SORAMAME_SHOTS");
     if (dir.isEmpty())
         return;
-    bar.resize(bar.sizeHint());
-    bar.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -50,6 +52,7 @@ private Q_SLOTS:
         // November 2024 to January 2026.
         sora::PeriodBarWidget bar(Period(20241101, 20260131), 0);
         bar.show();
+        bar.resize(bar.sizeHint());
         QCOMPARE(bar.monthButtonCount(), 15);
         QCOMPARE(VisibleMonths(bar), 15);
         QCOMPARE(bar.monthButton(1)->text(), QStringLiteral("11月"));
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void sixMonthsHaveSixButtons() {
         sora::PeriodBarWidget bar(Period(20241001, 20250331), 0);
         bar.show();
+        bar.resize(bar.sizeHint());
         QCOMPARE(VisibleMonths(bar), 6);
         QCOMPARE(bar.monthButton(6)->text(), QStringLiteral("3月"));
         QCOMPARE(bar.yearLabel(2)->x(), bar.monthButton(4)->x());
@@ -91,6 +95,28 @@ private Q_SLOTS:
         bar.periodButton(PeriodKind::Next)->click();
         QCOMPARE(VisibleMonths(bar), 3);
         QCOMPARE(bar.monthButton(1)->text(), QStringLiteral("4月"));
+    }
+
+    // A form with a fifteen-month period: every month button fits the window, and 年間 lists
+    // the twelve month rows with the later months added in.
+    void aggregationListOfAFifteenMonthPeriod() {
+        soratest::ReportBooks b(20240101, 20250331);
+        b.row(20240110, soratest::acc::Cash, soratest::acc::Fees, 1000);
+        b.row(20250310, soratest::acc::Cash, soratest::acc::Fees, 30);
+        sora::TSyukei1_f form(b.ctx);
+        form.show();
+        sora::PeriodBarWidget* bar = form.periodBar();
+        QCOMPARE(VisibleMonths(*bar), 15);
+        QVERIFY(bar->periodButton(PeriodKind::Year)->geometry().right() < form.width());
+        bar->monthButton(15)->click();
+        QCOMPARE(form.windowTitle(), QStringLiteral("今期 2025年03月01日～2025年03月31日"));
+        Shoot(form, QStringLiteral("aggregation_15months_month15"));
+        bar->periodButton(PeriodKind::Year)->click();
+        QCOMPARE(form.windowTitle(), QStringLiteral("年間 2024年01月01日～2025年03月31日"));
+        const sora::ReportGrid& g = form.categoryList().grid;
+        QCOMPARE(g.rowCount(), 14);
+        QCOMPARE(g.cell(13, g.columnCount() - 1), QStringLiteral("1,030"));
+        Shoot(form, QStringLiteral("aggregation_15months_year"));
     }
 };
 
