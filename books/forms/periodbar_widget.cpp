@@ -38,16 +38,19 @@ PeriodBarWidget::PeriodBarWidget(const Seti_r& seti, int mode, QWidget* parent)
         connect(b, &QToolButton::clicked, this, [this, kind] { periodClicked(kind); });
         periods_.push_back(b);
     }
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= model_.monthButtonCount(); ++n) {
         QToolButton* b = makeButton(QString(), kGreen);
         connect(b, &QToolButton::clicked, this, [this, n] { monthClicked(n); });
         months_.push_back(b);
     }
-    for (QLabel** label : {&firstYear_, &secondYear_}) {
-        *label = new QLabel(this);
-        QPalette pal = (*label)->palette();
+    // The first year label, and one for every new calendar year the months can reach.
+    const int labels = 2 + int(months_.size()) / 12;
+    for (int i = 0; i < labels; ++i) {
+        auto* label = new QLabel(this);
+        QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, kPurple);
-        (*label)->setPalette(pal);
+        label->setPalette(pal);
+        years_.push_back(label);
     }
     layoutButtons();
     refresh();
@@ -72,7 +75,7 @@ void PeriodBarWidget::layoutButtons() {
     int periodWidth = kPeriodWidth;
     for (const QToolButton* b : periods_)
         periodWidth = std::max(periodWidth, marked.horizontalAdvance(b->text()) + 10);
-    const int labelHeight = firstYear_->sizeHint().height();
+    const int labelHeight = years_.first()->sizeHint().height();
     buttonTop_ = labelHeight + kLabelGap;
 
     int x = 0;
@@ -81,7 +84,7 @@ void PeriodBarWidget::layoutButtons() {
         periods_[i]->setGeometry(x, buttonTop_, periodWidth, buttonHeight_);
         x += periodWidth + kPeriodGap;
     }
-    firstYear_->move(x, 0);
+    years_.first()->move(x, 0);
     for (QToolButton* b : months_) {
         b->setGeometry(x, buttonTop_, monthWidth_, buttonHeight_);
         x += monthWidth_ + kMonthGap;
@@ -127,26 +130,31 @@ void PeriodBarWidget::refresh() {
     }
     const QStringList captions = model_.monthCaptions();
     const int selected = model_.month();
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= months_.size(); ++n) {
         QToolButton* b = months_[n - 1];
         b->setText(captions.value(n - 1));
         b->setHidden(year || !model_.monthVisible(n));
         setMarked(b, !year && n == selected);
     }
 
-    firstYear_->setText(model_.firstYearLabel());
-    firstYear_->adjustSize();
-    firstYear_->setHidden(year || firstYear_->text().isEmpty());
-    const int at = model_.secondYearAt();
-    if (!year && at > 0) {
-        // Above the button of the month after 12月, where the new calendar year begins.
-        secondYear_->setText(model_.secondYearLabel());
-        secondYear_->adjustSize();
-        secondYear_->move(months_[at - 1]->x() + monthWidth_ + kMonthGap, 0);
-        secondYear_->show();
-    } else {
-        secondYear_->clear();
-        secondYear_->hide();
+    QLabel* first = years_.first();
+    first->setText(model_.firstYearLabel());
+    first->adjustSize();
+    first->setHidden(year || first->text().isEmpty());
+    // Above the button of the month after each 12月, where a new calendar year begins.
+    const QVector<PeriodBarModel::YearBreak> breaks =
+        year ? QVector<PeriodBarModel::YearBreak>() : model_.yearBreaks();
+    for (int i = 1; i < years_.size(); ++i) {
+        QLabel* label = years_[i];
+        if (i - 1 < breaks.size() && breaks[i - 1].at < months_.size()) {
+            label->setText(breaks[i - 1].label);
+            label->adjustSize();
+            label->move(months_[breaks[i - 1].at]->x(), 0);
+            label->show();
+        } else {
+            label->clear();
+            label->hide();
+        }
     }
 }
 
@@ -190,11 +198,15 @@ QAbstractButton* PeriodBarWidget::periodButton(PeriodKind kind) const {
 }
 
 QAbstractButton* PeriodBarWidget::monthButton(int n) const {
-    return n >= 1 && n <= 12 ? months_[n - 1] : nullptr;
+    return n >= 1 && n <= months_.size() ? months_[n - 1] : nullptr;
+}
+
+int PeriodBarWidget::monthButtonCount() const {
+    return int(months_.size());
 }
 
 QLabel* PeriodBarWidget::yearLabel(int n) const {
-    return n == 1 ? firstYear_ : n == 2 ? secondYear_ : nullptr;
+    return n >= 1 && n <= years_.size() ? years_[n - 1] : nullptr;
 }
 
 } // namespace sora

@@ -1,6 +1,7 @@
 #pragma once
 // The period bar of the books and monthly statements: the period buttons "≪今期", "来期≫" and
-// "【年間】", the twelve month buttons of the fiscal period and the year labels above them. The
+// "【年間】", one month button for each fiscal month (twelve for a twelve-month period) and the
+// year labels above them. The
 // widget renders a PeriodBarModel; the form reads the selection from model() or range() and
 // reloads on periodChanged.
 
@@ -43,9 +44,11 @@ public:
     void refresh();
 
     // The buttons and labels, for forms that place things beside them and for tests. nullptr
-    // when the mode has no such button; months are numbered 1 to 12, labels 1 and 2.
+    // when the mode has no such button; months are numbered from 1 to monthButtonCount(), labels
+    // from 1 (the first year; 2 and on: each new calendar year within the period).
     QAbstractButton* periodButton(PeriodKind kind) const;
     QAbstractButton* monthButton(int n) const;
+    int monthButtonCount() const;
     QLabel* yearLabel(int n) const;
 
     QSize sizeHint() const override;
@@ -70,9 +73,8 @@ private:
     PeriodBarModel model_;
     bool periodFixed_ = false;
     QVector<QToolButton*> periods_; // by position: 今期, 来期, 年間 as the mode has them
-    QVector<QToolButton*> months_;  // 12
-    QLabel* firstYear_ = nullptr;
-    QLabel* secondYear_ = nullptr;
+    QVector<QToolButton*> months_;  // one per fiscal month of the longer of 今期 and 来期
+    QVector<QLabel*> years_;        // the first year, then one per new calendar year
     int buttonTop_ = 0;
     int buttonHeight_ = 0;
     int monthWidth_ = 0;

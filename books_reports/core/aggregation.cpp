@@ -87,18 +87,16 @@ CategoryList AggregationCategoryList(AppContext& ctx, int item, PeriodKind kind,
     if (!out.hasAccounts)
         return out;
 
-    // Row keys: the days of the month, or the fiscal months of the year (at most twelve; a
-    // later month with a repeated number adds into the first row of that number).
+    // Row keys: the days of the month, or the fiscal months of the year (at most twelve rows; a
+    // month after the twelfth adds into the row of the month twelve before it, which has the
+    // same month number).
     QStringList captions;
-    QVector<int> rowMonth;
     const bool byMonth = kind == PeriodKind::Year;
+    const QVector<DateRange> months =
+        byMonth ? SpanMonths(range.from, range.to) : QVector<DateRange>();
     if (byMonth) {
-        const int months = std::clamp(MonthsBetween(range.from, range.to), 1, 12);
-        for (int i = 0; i < months; ++i) {
-            const int m = MonthOfInt(AddMonths(range.from, i));
-            rowMonth << m;
-            captions << QString::number(m) + QStringLiteral("月");
-        }
+        for (int i = 0; i < months.size() && i < 12; ++i)
+            captions << QString::number(MonthOfInt(months.at(i).from)) + QStringLiteral("月");
     } else {
         for (QDate d = DateFromInt(range.from), e = DateFromInt(range.to);
              d.isValid() && e.isValid() && d <= e; d = d.addDays(1))
@@ -108,8 +106,12 @@ CategoryList AggregationCategoryList(AppContext& ctx, int item, PeriodKind kind,
     const int cols = int(columns.size());
     QVector<QVector<qint64>> cells(rows, QVector<qint64>(cols, 0));
     auto rowOf = [&](int date) {
-        if (byMonth)
-            return int(rowMonth.indexOf(MonthOfInt(date)));
+        if (byMonth) {
+            for (int i = 0; i < months.size(); ++i)
+                if (date >= months.at(i).from && date <= months.at(i).to)
+                    return i % 12;
+            return -1;
+        }
         const QDate d = DateFromInt(date);
         const QDate f = DateFromInt(range.from);
         if (!d.isValid() || !f.isValid())
@@ -284,9 +286,11 @@ BusinessList BusinessListRows(AppContext& ctx, const DateRange& range, int deptK
     for (const Kamokudata_Type& a : ctx.cache.accounts)
         if (a.KamokuBun == 10 || a.KamokuBun == 16)
             addAccountRow(a);
+    // The expense rows are the expenditure categories of the activity statement: business
+    // costs (11), administrative costs (14) and the other expenditures (15, 17).
     bool expenses = false;
     for (const Kamokudata_Type& a : ctx.cache.accounts) {
-        if (a.KamokuBun != 14 && a.KamokuBun != 15 && a.KamokuBun != 17)
+        if (a.KamokuBun != 11 && a.KamokuBun != 14 && a.KamokuBun != 15 && a.KamokuBun != 17)
             continue;
         if (!expenses) {
             expenses = true;

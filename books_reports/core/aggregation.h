@@ -52,6 +52,8 @@ CategoryList AggregationCategoryList(AppContext& ctx, int item, PeriodKind kind,
 struct BusinessList {
     // Rows 0 to 2 the header (aggregation group, group, department), row 3 "収入", account rows,
     // "収入合計" / "" / "支出" before the first expense account, and a last row "支出合計".
+    // Income accounts are those of categories 10 and 16, expense accounts those of 11, 14, 15
+    // and 17, as in the activity statement.
     ReportGrid grid;
     QVector<bool> subtotalColumns;  // by grid column: a "計" column of an aggregation group
     QVector<int> columnDepartments; // by grid column: the department (0 for others)

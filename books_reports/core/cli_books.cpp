@@ -104,7 +104,7 @@ PeriodChoice parsePeriod(const AppContext& ctx, const CliOptions& opt, bool year
         return p;
     }
     p.kind = next ? PeriodKind::Next : PeriodKind::Current;
-    const int count = std::min(12, FiscalMonthCount(ctx.Seti, p.kind));
+    const int count = FiscalMonthCount(ctx.Seti, p.kind);
     p.month = static_cast<int>(opt.number(kMonth, 1, 1, count));
     return p;
 }

@@ -48,7 +48,7 @@ Period period(const AppContext& ctx, const CliOptions& opt, bool forceYear = fal
     p.kind = year ? PeriodKind::Year : next ? PeriodKind::Next : PeriodKind::Current;
     if (!year) {
         const int count = FiscalMonthCount(ctx.Seti, p.kind);
-        p.month = int(opt.number(QStringLiteral("--month"), 1, 1, std::min(count, 12)));
+        p.month = int(opt.number(QStringLiteral("--month"), 1, 1, count));
     }
     p.range = FiscalMonthRange(ctx.Seti, p.kind, p.month);
     return p;

@@ -160,7 +160,10 @@ void LedgerModel::open(int today) {
     scope_ = DeptScopeFromNode(deptNodes_, deptNode_);
     accountNodes_ = FillAccountTree(ctx_, 1);
     bar_ = PeriodBarModel(ctx_.Seti, 0);
-    calendarMonth_ = 1;
+    // Opened from a list with its period fixed: the list's period and month.
+    if (ctx_.hand.LedgerPeriodFixed)
+        bar_.selectRange(ctx_.hand.PrintPeriod);
+    calendarMonth_ = std::max(1, bar_.month());
     account_ = ctx_.hand.LedgerAccountId;
     debitNatured_ = AccountDebitNatured(ctx_, account_);
     reload();
@@ -261,25 +264,9 @@ QString LedgerModel::todayLabel() const {
 }
 
 bool LedgerModel::gotoToday() {
-    PeriodKind kind = PeriodKind::Current;
-    int month = 0;
-    const Seti_r& s = ctx_.Seti;
-    if (today_ >= s.PeriodStart && today_ <= s.PeriodEnd) {
-        const int count = std::min(12, FiscalMonthCount(s, PeriodKind::Current));
-        for (int n = 1; n <= count && month == 0; ++n) {
-            const DateRange r = FiscalMonthRange(s, PeriodKind::Current, n);
-            if (today_ >= r.from && today_ <= r.to)
-                month = n;
-        }
-    } else if (bar_.nextVisible()) {
-        for (int n = 1; n <= 3 && month == 0; ++n) {
-            const DateRange r = FiscalMonthRange(s, PeriodKind::Next, n);
-            if (today_ >= r.from && today_ <= r.to) {
-                kind = PeriodKind::Next;
-                month = n;
-            }
-        }
-    }
+    const FiscalMonthAt at = FiscalMonthOfDate(ctx_.Seti, today_);
+    const PeriodKind kind = at.kind;
+    const int month = kind == PeriodKind::Next && !bar_.nextVisible() ? 0 : at.month;
     if (month == 0) {
         ctx_.prompter().message(QStringLiteral("範囲外です,今日の日付に移動できませんでした。"),
                                 kConfirm);

@@ -86,8 +86,7 @@ QString orUndefined(const QString& name) {
 } // namespace
 
 int StatementEndDate(const Seti_r& seti, PeriodKind kind, int month) {
-    const int m = kind == PeriodKind::Year ? 12 : kind == PeriodKind::Next ? month + 12 : month;
-    return MonthsAheadEnd(seti.PeriodStart, m);
+    return FiscalMonthRange(seti, kind, month).to;
 }
 
 DateRange IncomeStatementRange(const Seti_r& seti, PeriodKind kind, int month, bool currentMonth) {

@@ -12,8 +12,8 @@
 
 namespace sora {
 
-// The end of the cumulative range: the day before the fiscal start plus m months, m = month for
-// 今期, month + 12 for 来期 and 12 for 年間.
+// The end of the cumulative range: the last day of the chosen month of 今期 or 来期, or the
+// fiscal end for 年間.
 int StatementEndDate(const Seti_r& seti, PeriodKind kind, int month);
 // The range of the income statement: the chosen month alone (年間: the whole period) when
 // currentMonth is set, else from the fiscal start to StatementEndDate. 年間 is always cumulative.

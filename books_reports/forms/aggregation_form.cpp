@@ -221,7 +221,7 @@ void TSyukei1_f::styleBusinessGrid() {
 }
 
 bool TSyukei1_f::openLedger(int gridRow, int column) {
-    if (businessShown() || !ctx_.Seti.DataEditable || bar_->model().kind() == PeriodKind::Year)
+    if (businessShown() || !ctx_.Seti.DataEditable)
         return false;
     if (gridRow < 1 || column < 1 || column >= category_.columnAccounts.size() ||
         category_.columnAccounts.at(column) == 0)
@@ -232,6 +232,7 @@ bool TSyukei1_f::openLedger(int gridRow, int column) {
     HandOver& h = ctx_.hand;
     h.LedgerAccountBun = category_.columnCategories.at(column);
     h.LedgerAccountId = category_.columnAccounts.at(column);
+    // The ledger opens on the list's period and month, which it finds from these dates.
     h.LedgerPeriodFixed = true;
     h.PrintPeriod = bar_->range();
     open(this, ctx_);

@@ -5,6 +5,7 @@
 #include "books/core/gridsize.h"
 #include "books/core/ini.h"
 #include "books/core/money.h"
+#include "books/core/period.h"
 #include "books/core/schema.h"
 #include "books/core/textutil.h"
 
@@ -66,47 +67,29 @@ KindColour SlipKindColour(int kind) {
     return KindColour::SystemLight;
 }
 
-SlipMonthDays FiscalMonthOf(int startDay, int year, int month) {
-    const QDate first(year, month, 1);
-    const QDate start =
-        startDay <= first.daysInMonth() ? QDate(year, month, startDay) : first.addMonths(1);
-    const QDate next = first.addMonths(1);
-    const QDate end = startDay <= next.daysInMonth()
-                          ? QDate(next.year(), next.month(), startDay).addDays(-1)
-                          : QDate(next.year(), next.month(), next.daysInMonth());
-    return {IntFromDate(start), IntFromDate(end)};
-}
-
-QVector<SlipListMonth> GroupSlipsByFiscalMonth(int periodStart,
+QVector<SlipListMonth> GroupSlipsByFiscalMonth(const QVector<DateRange>& months,
                                                const QVector<SlipListEntry>& slips) {
-    QVector<SlipListMonth> months;
-    const int day = DayOfInt(periodStart);
-    int y = YearOfInt(periodStart);
-    int m = MonthOfInt(periodStart);
-    if (day <= 0 || y <= 0 || m <= 0)
-        return months;
-    SlipMonthDays range = FiscalMonthOf(day, y, m);
-    int moved = 0;
+    QVector<SlipListMonth> out;
+    int month = 0;
+    int listed = -1; // the month of the last list entry
     for (const SlipListEntry& s : slips) {
-        while (s.date > range.end && moved < 15) {
-            if (++m > 12) {
-                m = 1;
-                ++y;
-            }
-            ++moved;
-            range = FiscalMonthOf(day, y, m);
-        }
-        if (s.date < range.start || s.date > range.end)
+        while (month < months.size() && s.date > months.at(month).to)
+            ++month;
+        if (month >= months.size())
+            break;
+        if (s.date < months.at(month).from)
             continue;
-        const int key = y * 100 + m;
-        if (months.isEmpty() || months.last().key != key)
-            months.push_back({key,
-                              QString::number(y) + QStringLiteral("年") + QString::number(m) +
-                                  QStringLiteral("月"),
-                              {}});
-        months.last().slips.push_back(s);
+        if (listed != month) {
+            const int from = months.at(month).from;
+            out.push_back({YearMonthOf(from),
+                           QString::number(YearOfInt(from)) + QStringLiteral("年") +
+                               QString::number(MonthOfInt(from)) + QStringLiteral("月"),
+                           {}});
+            listed = month;
+        }
+        out.last().slips.push_back(s);
     }
-    return months;
+    return out;
 }
 
 SlipEditor::SlipEditor(AppContext& ctx, QVector<itiranSet>& ledgerClipboard)
@@ -945,7 +928,9 @@ void SlipEditor::rebuildSlipList() {
                  MoneyText(true, e.total);
         slips.push_back(e);
     }
-    list_ = GroupSlipsByFiscalMonth(rangeStart(), slips);
+    list_ = GroupSlipsByFiscalMonth(FiscalMonths(ctx_.Seti, PeriodKind::Current) +
+                                        FiscalMonths(ctx_.Seti, PeriodKind::Next),
+                                    slips);
     listMonth_ = listSlip_ = -1;
 }
 

@@ -77,16 +77,9 @@ struct SlipListMonth {
     QVector<SlipListEntry> slips;
 };
 
-// The first and last day of the fiscal month that begins in year y, month m when fiscal months
-// start on day `startDay` of the month.
-struct SlipMonthDays {
-    int start = 0;
-    int end = 0;
-};
-SlipMonthDays FiscalMonthOf(int startDay, int year, int month);
-// Puts slips (in date order) into the fiscal months counted from the month of periodStart,
-// moving forward at most 15 months; months without slips are left out.
-QVector<SlipListMonth> GroupSlipsByFiscalMonth(int periodStart,
+// Puts slips (in date order) into the months (in date order, as FiscalMonths gives them);
+// months without slips are left out, and so are slips of no month.
+QVector<SlipListMonth> GroupSlipsByFiscalMonth(const QVector<DateRange>& months,
                                                const QVector<SlipListEntry>& slips);
 
 // Where the cursor goes after entering a cell, and which picker is shown.

@@ -94,6 +94,38 @@ TEST(AggregationList, YearLongerThanTwelveMonthsAddsRepeatedMonthsIntoTheFirstRo
     EXPECT_EQ(g.cell(13, fees), QStringLiteral("123"));
 }
 
+// 年間 has one row per fiscal month: a day goes into the month of the fiscal year that holds it,
+// not into the row of its calendar month.
+TEST(AggregationList, YearRowsAreTheFiscalMonths) {
+    struct Case {
+        const char* what;
+        int start, end;
+        int rows;
+        int date;
+        int row; // grid row of the date's fiscal month
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"from the 21st", 20240421, 20250420, 12, 20240510, 1, "4月"},
+        {"from the 21st, next month", 20240421, 20250420, 12, 20240521, 2, "5月"},
+        {"from the 21st, last day", 20240421, 20250420, 12, 20250420, 12, "3月"},
+        {"6 months", 20241001, 20250331, 6, 20250331, 6, "3月"},
+        {"15 months, month 13", 20240101, 20250331, 12, 20250110, 1, "1月"},
+    };
+    for (const Case& c : cases) {
+        ReportBooks b(c.start, c.end);
+        b.row(c.date, acc::Cash, acc::Fees, 7);
+        const DateRange year = FiscalMonthRange(b.ctx.Seti, PeriodKind::Year, 0);
+        const ReportGrid g =
+            AggregationCategoryList(b.ctx, 0, PeriodKind::Year, year, ReportScope::All()).grid;
+        ASSERT_EQ(g.rowCount(), 1 + c.rows + 1) << c.what;
+        const int fees = ColumnOf(g, "会費収入");
+        EXPECT_EQ(g.cell(c.row, 0), QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(g.cell(c.row, fees), QStringLiteral("7")) << c.what;
+        EXPECT_EQ(g.cell(c.rows + 1, fees), QStringLiteral("7")) << c.what;
+    }
+}
+
 TEST(AggregationList, PrintHandOver) {
     ReportBooks b;
     const struct {
@@ -130,7 +162,7 @@ TEST(BusinessList, SubtotalColumnsTotalRowsAndExclusions) {
     b.row(20240406, acc::Travel, acc::Cash, 4000, 7);   // 管理費
     b.row(20240407, acc::Cash, acc::Fees, 9000);        // no department: left out
     b.row(20240408, acc::Cash, acc::Fees, 7000, 11);    // kind 2: left out
-    b.row(20240409, acc::Wages, acc::Cash, 3000, 8);    // category 11: not listed
+    b.row(20240409, acc::Wages, acc::Cash, 3000, 8);    // business costs (category 11)
     b.row(20240501, acc::Cash, acc::Fees, 600, 1);      // another month
 
     const BusinessList list = BusinessListRows(b.ctx, {20240401, 20240430}, 1);
@@ -169,13 +201,15 @@ TEST(BusinessList, SubtotalColumnsTotalRowsAndExclusions) {
     const int fees = RowOf(g, "　会費収入");
     const int entrance = RowOf(g, "　入会金収入");
     const int sales = RowOf(g, "　事業収入");
-    const int travel = RowOf(g, "　旅費交通費");
+    const int travel = int(list.rowAccounts.indexOf(acc::Travel)); // 管理費's, not 事業費's
+    const int wages = int(list.rowAccounts.indexOf(acc::Wages));
     const int income = RowOf(g, "収入合計");
     ASSERT_EQ(list.incomeTotalRow, income);
     EXPECT_EQ(g.cell(income + 1, 0), QString());
     EXPECT_EQ(g.cell(income + 2, 0), QStringLiteral("支出"));
-    EXPECT_LT(RowOf(g, "　雑収入"), income);       // category 16 with the income
-    EXPECT_EQ(RowOf(g, "　役員報酬"), income + 3); // category 14 first
+    EXPECT_LT(RowOf(g, "　雑収入"), income); // category 16 with the income
+    EXPECT_EQ(wages, income + 3);            // category 11 first, then 14, 15 and 17
+    EXPECT_LT(wages, RowOf(g, "　役員報酬"));
     EXPECT_EQ(list.expenseTotalRow, g.rowCount() - 1);
     EXPECT_EQ(g.cell(list.expenseTotalRow, 0), QStringLiteral("支出合計"));
 
@@ -184,20 +218,66 @@ TEST(BusinessList, SubtotalColumnsTotalRowsAndExclusions) {
     EXPECT_EQ(g.row(sales).mid(5, 3), QStringList({"45,000", "", "45,000"}));
     EXPECT_EQ(g.cell(sales, 1), QStringLiteral("45,000"));
     EXPECT_EQ(g.cell(travel, 14), QStringLiteral("4,000"));
+    EXPECT_EQ(g.row(wages).mid(5, 3), QStringList({"3,000", "", "3,000"}));
     EXPECT_EQ(g.row(income).mid(1, 8),
               QStringList({"77,000", "32,000", "30,000", "2,000", "45,000", "0", "45,000", "0"}));
     EXPECT_EQ(g.row(list.expenseTotalRow).mid(13), QStringList({"0", "4,000"}));
-    EXPECT_EQ(g.cell(list.expenseTotalRow, 1), QStringLiteral("4,000"));
+    EXPECT_EQ(g.row(list.expenseTotalRow).mid(5, 3), QStringList({"3,000", "0", "3,000"}));
+    EXPECT_EQ(g.cell(list.expenseTotalRow, 1), QStringLiteral("7,000"));
     EXPECT_EQ(g.rowBackgrounds.value(income), QStringLiteral("#87ceeb"));
     EXPECT_EQ(g.rowBackgrounds.value(list.expenseTotalRow), QStringLiteral("#ff00ff"));
+}
+
+// The by-business list against the activity statement of the same books: per department, the
+// income is the net of the accounts of categories 10 and 16 and the expenditure the net of the
+// accounts of categories 11, 14, 15 and 17, each in its natural direction. Figures computed by
+// hand from the rows below.
+TEST(BusinessList, AgreesWithTheActivityStatementPerBusiness) {
+    ReportBooks b;
+    b.row(20240402, acc::Cash, acc::Fees, 30000, 1);      // 会費: income
+    b.row(20240403, acc::Cash, acc::Sales, 50000, 8);     // まちづくり推進事業: income
+    b.row(20240404, acc::Wages, acc::Cash, 20000, 8);     // 事業費 (11)
+    b.row(20240405, acc::Cash, acc::Wages, 2000, 8);      // 事業費 refunded
+    b.row(20240406, acc::Travel, acc::Cash, 1500, 8);     // 管理費 (14)
+    b.row(20240407, acc::Postage, acc::Cash, 6000, 7);    // 管理費 department
+    b.row(20240408, acc::Interest, acc::Cash, 300, 7);    // その他の支出 (15)
+    b.row(20240409, acc::Transfer, acc::Cash, 700, 9);    // 他会計への繰出 (17)
+    b.row(20240410, acc::Wages, acc::Payable, 5000, 9);   // 事業費 on credit
+    b.row(20240411, acc::Cash, acc::Bank, 99999, 9);      // no activity account
+    b.row(20240412, acc::Wages, acc::AdminWages, 400, 9); // moved between two expense accounts
+
+    struct Expected {
+        int department;
+        const char* income;
+        const char* expenditure;
+    };
+    // 8: 20,000 - 2,000 + 1,500; 7: 6,000 + 300; 9: 700 + 5,000 + 400 - 400.
+    const Expected expected[] = {
+        {1, "30,000", "0"}, {8, "50,000", "19,500"}, {7, "0", "6,300"}, {9, "0", "5,700"}};
+    const BusinessList list = BusinessListRows(b.ctx, {20240401, 20240430}, 1);
+    const ReportGrid& g = list.grid;
+    ASSERT_GT(list.incomeTotalRow, 0);
+    for (const Expected& e : expected) {
+        const int c = int(list.columnDepartments.indexOf(e.department));
+        ASSERT_GT(c, 1) << e.department;
+        EXPECT_EQ(g.cell(list.incomeTotalRow, c), QString::fromUtf8(e.income)) << e.department;
+        EXPECT_EQ(g.cell(list.expenseTotalRow, c), QString::fromUtf8(e.expenditure))
+            << e.department;
+    }
+    EXPECT_EQ(g.cell(list.incomeTotalRow, 1), QStringLiteral("80,000"));
+    EXPECT_EQ(g.cell(list.expenseTotalRow, 1), QStringLiteral("31,500"));
+    // Account by account: 事業費's 給料手当 in its own row, apart from 管理費's.
+    const int c9 = int(list.columnDepartments.indexOf(9));
+    EXPECT_EQ(g.cell(int(list.rowAccounts.indexOf(acc::Wages)), c9), QStringLiteral("5,400"));
+    EXPECT_EQ(g.cell(int(list.rowAccounts.indexOf(acc::AdminWages)), c9), QStringLiteral("-400"));
+    EXPECT_EQ(g.cell(int(list.rowAccounts.indexOf(acc::Wages)), 1), QStringLiteral("23,400"));
 }
 
 TEST(BusinessList, FirstColumnOfASingleDepartmentGroupAndNoExpenseAccounts) {
     ReportBooks b;
     b.ctx.books.db().exec(QStringLiteral("DELETE FROM BumonTable WHERE Bumonid=12")); // 入会金
-    b.dropCategoryAccounts(14);
-    b.dropCategoryAccounts(15);
-    b.dropCategoryAccounts(17);
+    for (int category : {11, 14, 15, 17})
+        b.dropCategoryAccounts(category);
     b.row(20240402, acc::Cash, acc::Fees, 700, 11);
     b.row(20240403, acc::Cash, acc::Sales, 40, 18);
     const BusinessList list = BusinessListRows(b.ctx, {20240401, 20240430}, 2);

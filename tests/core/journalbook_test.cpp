@@ -241,3 +241,24 @@ TEST(JournalBook, SlipCommandsUseTheOpener) {
     f.ctx.Seti.DataEditable = false;
     EXPECT_FALSE(m.newSlipEnabled());
 }
+
+// A first year of nine months: 来期 month 1 is the month after the period end, and a new slip
+// from there is dated on its first day.
+TEST(JournalBook, NewSlipOfTheNextPeriodAfterANineMonthYear) {
+    LedgerFixture f(20240701, 20250331);
+    f.row(20250410, 1, f.account(QStringLiteral("会費収入")), 1000, 0, 4, 2);
+    JournalBookModel m(f.ctx);
+    m.open(PeriodKind::Next, 1);
+    EXPECT_EQ(m.caption(), QStringLiteral("仕訳日記帳 来期 2025年04月01日～2025年04月30日"));
+    EXPECT_EQ(m.periodBar().monthCaptions().first(), QStringLiteral("4月"));
+    ASSERT_EQ(m.rowCount(), 2); // the caption row and the slip of 10 April
+    EXPECT_EQ(m.cellText(1, 0), "2025/04/10");
+    QVector<HandOver> seen;
+    m.setSlipOpener([&](AppContext& ctx) {
+        seen << ctx.hand;
+        return false; // nothing saved
+    });
+    m.openNewSlip();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.last().SlipOpenDate, 20250401);
+}

@@ -314,6 +314,8 @@ TEST(LedgerLines, TodayLabelSelectsTheMonthOfToday) {
         {20240421, 20250420, 20240421, PeriodKind::Current, 1},
         {20240421, 20250420, 20250420, PeriodKind::Current, 12},
         {20240401, 20250331, 20250615, PeriodKind::Next, 3},
+        {20240101, 20250331, 20250210, PeriodKind::Current, 14}, // a fifteen-month period
+        {20240701, 20250331, 20250415, PeriodKind::Next, 1},     // a nine-month period
         {20240401, 20250331, 20250701, PeriodKind::Current, 0},
         {20240401, 20250331, 20240331, PeriodKind::Current, 0},
     };

@@ -4,8 +4,10 @@
 
 #include "monthly_fixture.h"
 
+#include "books/core/dates.h"
 #include "books/core/period.h"
 #include "books_reports/core/monthly_statements.h"
+#include "books_reports/core/trial_balance.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,50 @@ TEST(MonthlyBalanceSheet, EndDatesOfThePeriods) {
     const DateRange year = IncomeStatementRange(b.ctx.Seti, PeriodKind::Year, 0, true);
     EXPECT_EQ(year.from, 20240401);
     EXPECT_EQ(year.to, 20250331);
+}
+
+// The year of periods that are not twelve months long: the balance sheet, the income statement
+// and the trial balance all cover the period from its first to its last day, no more and no
+// less; 来期 months of the statements follow the next period's start.
+TEST(MonthlyStatements, YearOfShortAndLongPeriodsEndsAtThePeriodEnd) {
+    struct Case {
+        const char* what;
+        int start, end;
+        int inside;     // a day of the period's last months
+        int nextMonth1; // the end of 来期 month 1
+    };
+    const Case cases[] = {
+        {"6 months", 20241001, 20250331, 20250215, 20250430},
+        {"12 months", 20240401, 20250331, 20250215, 20250430},
+        {"15 months", 20240101, 20250331, 20250215, 20250430},
+        {"15 months from the 31st", 20240131, 20250429, 20250420, 20250529},
+    };
+    for (const Case& c : cases) {
+        ReportBooks b(c.start, c.end);
+        b.row(c.start, acc::Cash, acc::Fees, 1000);
+        b.row(c.inside, acc::Cash, acc::Fees, 200);
+        b.row(c.end, acc::Cash, acc::Fees, 30);
+        b.row(AddDays(c.end, 1), acc::Cash, acc::Fees, 50000); // the next period
+
+        EXPECT_EQ(StatementEndDate(b.ctx.Seti, PeriodKind::Year, 0), c.end) << c.what;
+        EXPECT_EQ(StatementEndDate(b.ctx.Seti, PeriodKind::Next, 1), c.nextMonth1) << c.what;
+        const int end = StatementEndDate(b.ctx.Seti, PeriodKind::Year, 0);
+        const ReportGrid bs = BalanceSheetGrid(b.ctx, end, 99);
+        EXPECT_EQ(bs.cell(RowOf(bs, Blanks(14) + "現金"), 1), QStringLiteral("1,230")) << c.what;
+
+        const DateRange year = IncomeStatementRange(b.ctx.Seti, PeriodKind::Year, 0, false);
+        EXPECT_EQ(year.from, c.start) << c.what;
+        EXPECT_EQ(year.to, c.end) << c.what;
+        const ReportGrid is = IncomeStatementGrid(b.ctx, year, 99, false);
+        EXPECT_EQ(is.cell(RowOf(is, Blanks(24) + "当期収支差額"), 3), QStringLiteral("1,230"))
+            << c.what;
+
+        const DateRange tb = FiscalMonthRange(b.ctx.Seti, PeriodKind::Year, 0);
+        const QVector<TrialBalanceLine> lines = TrialBalanceLines(b.ctx, tb, 99);
+        ASSERT_FALSE(lines.isEmpty()) << c.what;
+        EXPECT_EQ(lines.first().account, acc::Cash) << c.what;
+        EXPECT_EQ(lines.first().debit, 1230) << c.what;
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "slip_fixture.h"
 
 #include "books/core/ini.h"
+#include "books/core/period.h"
 #include "slips/core/slipeditor.h"
 
 #include <gtest/gtest.h>
@@ -459,7 +460,8 @@ TEST(SlipList, FiscalMonthsStartingOnThe21st) {
     QVector<SlipListEntry> slips;
     for (const Case& c : cases)
         slips.push_back({c.date, 1, 1, 0, QString()});
-    const QVector<SlipListMonth> months = GroupSlipsByFiscalMonth(20240421, slips);
+    const QVector<SlipListMonth> months =
+        GroupSlipsByFiscalMonth(SpanMonths(20240421, 20250420), slips);
     QHash<int, int> monthOf;
     for (const SlipListMonth& m : months)
         for (const SlipListEntry& s : m.slips)
@@ -467,22 +469,6 @@ TEST(SlipList, FiscalMonthsStartingOnThe21st) {
     for (const Case& c : cases)
         EXPECT_EQ(monthOf.value(c.date), c.key) << c.date;
     EXPECT_EQ(months.first().text, QStringLiteral("2024年4月"));
-}
-
-TEST(SlipList, FiscalMonthEdges) {
-    struct Case {
-        int day, year, month, start, end;
-    };
-    const Case cases[] = {
-        {1, 2024, 2, 20240201, 20240229},  {21, 2024, 12, 20241221, 20250120},
-        {31, 2025, 1, 20250131, 20250228}, {31, 2025, 2, 20250301, 20250330},
-        {30, 2025, 1, 20250130, 20250228},
-    };
-    for (const Case& c : cases) {
-        const SlipMonthDays r = FiscalMonthOf(c.day, c.year, c.month);
-        EXPECT_EQ(r.start, c.start) << c.day << " " << c.month;
-        EXPECT_EQ(r.end, c.end) << c.day << " " << c.month;
-    }
 }
 
 TEST_F(Editor, PreferencesOfHasetIni) {

@@ -7,6 +7,7 @@
 #include "books/core/textfile.h"
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/reportgrid_view.h"
+#include "books_reports/core/ledger.h"
 #include "books_reports/forms/aggregation_form.h"
 #include "books_reports/forms/aggregation_menu_form.h"
 #include "books_reports/forms/report_links.h"
@@ -87,10 +88,22 @@ void AggregationFormTest::accountCellOpensTheLedgerOfTheMonth() {
     soratest::ReportBooks b;
     int ledgers = 0;
     HandOver seen;
+    // What the general ledger opened on those hand-over values shows.
+    PeriodKind ledgerKind = PeriodKind::Current;
+    int ledgerMonth = 0;
+    DateRange ledgerRange;
+    QString ledgerCaption;
     ReportLinks l;
     l.ledger = [&](QWidget*, AppContext& ctx) {
         ++ledgers;
         seen = ctx.hand;
+        QVector<itiranSet> clipboard;
+        LedgerModel ledger(ctx, clipboard);
+        ledger.open(20240415);
+        ledgerKind = ledger.periodBar().kind();
+        ledgerMonth = ledger.periodBar().month();
+        ledgerRange = ledger.range();
+        ledgerCaption = ledger.caption();
     };
     SetReportLinks(l);
     TSyukei1_f form(b.ctx);
@@ -106,15 +119,33 @@ void AggregationFormTest::accountCellOpensTheLedgerOfTheMonth() {
     QCOMPARE(seen.PrintPeriod.from, 20240501);
     QCOMPARE(seen.PrintPeriod.to, 20240531);
     QVERIFY(!b.ctx.hand.LedgerPeriodFixed);
+    // The ledger opens on the list's period and month.
+    QCOMPARE(ledgerKind, PeriodKind::Current);
+    QCOMPARE(ledgerMonth, 2);
+    QCOMPARE(ledgerRange.from, 20240501);
+    QCOMPARE(ledgerCaption, QStringLiteral("今期 2024年05月01日～2024年05月31日"));
     // The list keeps its month.
     QCOMPARE(form.periodBar()->model().month(), 2);
-    // Not for the year, nor while the books may not be edited.
+
+    // 来期 month 3 and 年間 likewise.
+    form.periodBar()->periodButton(PeriodKind::Next)->click();
+    form.periodBar()->monthButton(3)->click();
+    QVERIFY(form.openLedger(3, fees));
+    QCOMPARE(ledgerKind, PeriodKind::Next);
+    QCOMPARE(ledgerMonth, 3);
+    QCOMPARE(ledgerRange.from, 20250601);
+    QCOMPARE(ledgerRange.to, 20250630);
     form.periodBar()->periodButton(PeriodKind::Year)->click();
-    QVERIFY(!form.openLedger(3, fees));
+    QVERIFY(form.openLedger(3, fees));
+    QCOMPARE(ledgers, 3);
+    QCOMPARE(ledgerKind, PeriodKind::Year);
+    QCOMPARE(ledgerCaption, QStringLiteral("年間 2024年04月01日～2025年03月31日"));
+
+    // Not while the books may not be edited.
     form.periodBar()->periodButton(PeriodKind::Current)->click();
     b.ctx.Seti.DataEditable = false;
     QVERIFY(!form.openLedger(3, fees));
-    QCOMPARE(ledgers, 1);
+    QCOMPARE(ledgers, 3);
     SetReportLinks({});
 }
 
