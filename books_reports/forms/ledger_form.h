@@ -79,10 +79,12 @@ private:
     void buildMenus();
     void buildTop(QWidget* top);
     void buildBottom();
+    void buildKeys();
     void fillGrid();
     void fillFooter();
     void applyPreferences();
     void applyColumnWidths();
+    void fitColumns();
     void syncPeriodBar();
     void onPeriodChanged();
     void onCurrentCellChanged(int row, int column);
