@@ -5,14 +5,21 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTableView>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace sora {
 
@@ -108,6 +115,60 @@ void AddMonthKeys(QWidget* window, PeriodBarWidget* bar) {
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
     add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+}
+
+} // namespace sora
+
+namespace sora {
+
+void FitColumns(QWidget* window, QTableView* view) {
+    const int columns = view->horizontalHeader()->length();
+    const int chrome = window->width() - view->viewport()->width();
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int scrollBar = bar->isVisible() ? 0 : bar->sizeHint().width();
+    const int wanted = columns + chrome + scrollBar;
+    if (wanted <= window->width())
+        return;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int frame = window->frameGeometry().width() - window->width();
+    const int width = std::max(window->width(), std::min(wanted, area.width() - frame));
+    window->resize(width, window->height());
+    const QRect outer = window->frameGeometry();
+    if (outer.right() > area.right())
+        window->move(std::max(area.left(), area.right() - outer.width() + 1), window->y());
+}
+
+namespace {
+
+class FitOnShow : public QObject {
+public:
+    FitOnShow(QWidget* window, QTableView* view) : QObject(window), view_(view) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* window = static_cast<QWidget*>(parent());
+            window->removeEventFilter(this);
+            if (view_)
+                FitColumns(window, view_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QTableView> view_;
+};
+
+} // namespace
+
+void FitColumnsOnFirstShow(QWidget* window, QTableView* view) {
+    new FitOnShow(window, view);
 }
 
 } // namespace sora

@@ -4,6 +4,7 @@
 // "What's This?" help (the program's help is F1).
 
 class QApplication;
+class QTableView;
 class QWidget;
 
 namespace sora {
@@ -22,5 +23,11 @@ void InstallWindowConventions(QApplication& app);
 // Ctrl+PageUp and Ctrl+PageDown in `window` choose the month before and after the chosen one on
 // the period bar, as a click on its button would (nothing in 年間 or past the last month shown).
 void AddMonthKeys(QWidget* window, PeriodBarWidget* bar);
+
+// Widens `window` so that `view` shows all its columns beside its vertical scroll bar, as far as
+// the screen allows, moving it left when it would leave the screen. Never narrows it.
+void FitColumns(QWidget* window, QTableView* view);
+// The same, once, when the window is first shown (for windows that fill their grid before).
+void FitColumnsOnFirstShow(QWidget* window, QTableView* view);
 
 } // namespace sora

@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -535,8 +534,9 @@ void TMotoTyo_f::buildBottom() {
     box->addWidget(calendar_);
 
     pickers_ = new QStackedWidget(bottom_);
-    auto* blank =
-        new QLabel(QStringLiteral("日付はカレンダーをダブルクリックして入力します"), pickers_);
+    auto* blank = new QLabel(QStringLiteral("日付はカレンダーをダブルクリックして入力します（表で "
+                                            "F4 キーを押すとカレンダーへ移ります）"),
+                             pickers_);
     blank->setAlignment(Qt::AlignCenter);
     blank->setStyleSheet(QStringLiteral("color: #667;"));
     deptTree_ = new TreePicker(pickers_);
@@ -721,25 +721,6 @@ void TMotoTyo_f::applyColumnWidths() {
     }
     syncing_ = false;
     widthsApplied_ = true;
-}
-
-void TMotoTyo_f::fitColumns() {
-    // Wide enough for every column with the vertical scroll bar, within the screen.
-    int columns = 0;
-    for (int c = 0; c < LedgerModel::kColumns; ++c)
-        columns += grid_->columnWidth(c);
-    const int chrome = width() - grid_->viewport()->width();
-    const int scrollBar = grid_->verticalScrollBar()->sizeHint().width();
-    const int wanted = columns + chrome + (grid_->verticalScrollBar()->isVisible() ? 0 : scrollBar);
-    if (wanted <= width())
-        return;
-    QRect area(QPoint(0, 0), QSize(wanted, height()));
-    if (const QScreen* s = screen())
-        area = s->availableGeometry();
-    const int w = std::min(wanted, area.width() - (frameGeometry().width() - width()));
-    resize(std::max(w, width()), height());
-    if (frameGeometry().right() > area.right())
-        move(std::max(area.left(), area.right() - frameGeometry().width() + 1), y());
 }
 
 void TMotoTyo_f::goToCell(int modelRow, int column) {
@@ -1028,7 +1009,7 @@ void TMotoTyo_f::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!widthsApplied_) {
         applyColumnWidths();
-        fitColumns();
+        FitColumns(this, grid_);
         applyPreferences();
         goToCell(model_.currentRow(), model_.currentColumn());
         grid_->setFocus();

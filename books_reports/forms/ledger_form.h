@@ -84,7 +84,6 @@ private:
     void fillFooter();
     void applyPreferences();
     void applyColumnWidths();
-    void fitColumns();
     void syncPeriodBar();
     void onPeriodChanged();
     void onCurrentCellChanged(int row, int column);

@@ -3,6 +3,7 @@
 
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/ui_conventions.h"
+#include "forms/offscreen_screen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -131,6 +133,34 @@ private Q_SLOTS:
         QVERIFY(edit->whatsThis().isEmpty());
     }
 
+    // A window opens wide enough for its grid's columns, as far as the 1280-pixel screen allows.
+    void windowsOpenWideEnoughForTheirColumns_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addRow("fits") << 9;
+        QTest::addRow("wider than the screen") << 14;
+    }
+    void windowsOpenWideEnoughForTheirColumns() {
+        QFETCH(int, columns);
+        QDialog form;
+        auto* box = new QVBoxLayout(&form);
+        auto* grid = new QTableWidget(30, columns, &form);
+        for (int c = 0; c < columns; ++c)
+            grid->setColumnWidth(c, 120);
+        box->addWidget(grid);
+        form.resize(800, 600);
+        sora::FitColumnsOnFirstShow(&form, grid);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = form.screen()->availableGeometry();
+        QCOMPARE(screen.width(), 1280);
+        QVERIFY(form.frameGeometry().left() >= screen.left());
+        QVERIFY(form.frameGeometry().right() <= screen.right());
+        if (columns * 120 + 40 < screen.width())
+            QVERIFY(grid->viewport()->width() >= columns * 120);
+        else
+            QCOMPARE(form.frameGeometry().width(), screen.width());
+    }
+
     // Standard texts (context menus of text fields, dialog buttons) come in Japanese. Last: it
     // changes the language of the whole program.
     void qtTextsInJapanese() {
@@ -153,5 +183,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(UiConventionsTest)
+int main(int argc, char** argv) {
+    soratest::UseOffscreenScreen(1280, 900);
+    QApplication app(argc, argv);
+    UiConventionsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ui_conventions_test.moc"
