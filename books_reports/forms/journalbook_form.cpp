@@ -80,6 +80,9 @@ public:
             case JournalKindMark::Colour::Black:
                 break;
             }
+            // On the selected row the mark takes the selection's text colour, to stay legible.
+            if (option.state & QStyle::State_Selected)
+                colour = option.palette.color(QPalette::HighlightedText);
             QFont f = p->font();
             f.setPixelSize(13);
             p->setFont(f);
