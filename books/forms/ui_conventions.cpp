@@ -3,6 +3,7 @@
 #include "books/forms/periodbar_widget.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QToolButton>
 #include <QTranslator>
 #include <QWidget>
 
@@ -59,11 +61,53 @@ protected:
     }
 
 private:
+    // The item view that holds `w` (the view itself, its viewport or an open cell editor).
+    static QAbstractItemView* viewOf(QWidget* w) {
+        for (; w && !w->isWindow(); w = w->parentWidget())
+            if (auto* view = qobject_cast<QAbstractItemView*>(w))
+                return view;
+        return nullptr;
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab leave a grid whose Tab moves between its cells.
+    static bool leaveView(QAbstractItemView* view, bool forward) {
+        QWidget* w = view;
+        for (int guard = 0; guard < 1000; ++guard) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == view)
+                return false;
+            if (view->isAncestorOf(w) || w->window() != view->window())
+                continue;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
     static bool keyPress(QObject* watched, QKeyEvent* key) {
-        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier)
-            return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || qobject_cast<QMenu*>(w))
+            return false;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        // Enter presses a focused tool button (picture and icon buttons), as Space does.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier) {
+            if (auto* button = qobject_cast<QToolButton*>(w);
+                button && button->hasFocus() && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+            return false;
+        }
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (mods & Qt::ControlModifier)) {
+            QAbstractItemView* view = viewOf(w);
+            return view && w == QApplication::focusWidget() &&
+                   leaveView(view, key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        }
+        if (key->key() != Qt::Key_F10 || mods != Qt::NoModifier)
             return false;
         QMenuBar* bar = MenuBarOf(w->window());
         if (!bar)

@@ -17,7 +17,8 @@ class PeriodBarWidget;
 bool InstallJapaneseTranslations(QApplication& app);
 
 // Installs the application-wide conventions: F10 opens the menu bar of the window that has one,
-// and no window offers "What's This?".
+// Enter presses a focused tool button (as Space does), Ctrl+Tab and Ctrl+Shift+Tab leave a grid
+// whose Tab moves between cells, and no window offers "What's This?".
 void InstallWindowConventions(QApplication& app);
 
 // Ctrl+PageUp and Ctrl+PageDown in `window` choose the month before and after the chosen one on

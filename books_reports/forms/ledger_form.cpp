@@ -552,6 +552,7 @@ void TMotoTyo_f::buildBottom() {
     descriptions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     descriptions_->setSelectionMode(QAbstractItemView::SingleSelection);
     descriptions_->setContextMenuPolicy(Qt::CustomContextMenu);
+    descriptions_->setTabKeyNavigation(false);
     pickers_->addWidget(blank);
     pickers_->addWidget(deptTree_);
     pickers_->addWidget(accountTree_);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -120,6 +121,35 @@ private Q_SLOTS:
         QCOMPARE(bar->activeAction(), file->menuAction());
         QTRY_VERIFY(file->isVisible());
         file->close();
+    }
+
+    // Enter presses a focused tool button; Ctrl+Tab leaves a grid that keeps Tab for its cells.
+    void enterAndCtrlTab() {
+        QDialog form;
+        auto* box = new QVBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        auto* grid = new QTableWidget(3, 3, &form);
+        auto* button = new QToolButton(&form);
+        button->setFocusPolicy(Qt::StrongFocus);
+        box->addWidget(before);
+        box->addWidget(grid);
+        box->addWidget(button);
+        int clicks = 0;
+        connect(button, &QToolButton::clicked, &form, [&] { ++clicks; });
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     // Qt's own dialogs give some widgets a What's This text, which makes a dialog offer
