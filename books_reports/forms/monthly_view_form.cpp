@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sora {
@@ -109,6 +110,11 @@ void TGetuhi_ViewF::selectTab(int index) {
     });
     ctx_.hand.MonthlyTitleChanged = false;
     client_->addWidget(page_);
+    // Wide enough for the page's columns once it is laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (page_ && isVisible())
+            FitColumns(this, page_->gridView());
+    });
 }
 
 void TGetuhi_ViewF::PrintClick() {
