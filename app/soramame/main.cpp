@@ -5,6 +5,7 @@
 #include "books/core/context.h"
 #include "books/core/textfile.h"
 #include "books/forms/messagebox_prompter.h"
+#include "books/forms/ui_conventions.h"
 #include "books/forms/uifont.h"
 #include "shell/core/appdir.h"
 #include "shell/core/startup.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("soramame"));
     sora::InstallJapaneseFonts(app);
+    sora::InstallJapaneseTranslations(app);
+    sora::InstallWindowConventions(app);
 
     QString appDir;
     try {
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
     sora::AppContext ctx(appDir, &prompter);
     sora::TForm1 window(ctx);
     sora::RegisterMenuForms(window, ctx);
-    prompter.setParent(&window);
+    prompter.setFallback(&window);
     window.show();
     return app.exec();
 }

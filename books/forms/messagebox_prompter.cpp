@@ -9,7 +9,7 @@ namespace sora {
 namespace {
 
 QWidget* ParentOr(QWidget* parent) {
-    return parent ? parent : QApplication::activeWindow();
+    return parent ? parent : AskingWindow();
 }
 
 // Message texts use CR LF between lines; a label wants plain line feeds.
@@ -44,9 +44,24 @@ private:
 };
 } // namespace
 
+QWidget* AskingWindow(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return fallback;
+}
+
 Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
+    return askWithDefault(
+        text, caption, buttons,
+        buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok);
+}
+
+Answer MessageBoxPrompter::askWithDefault(const QString& text, const QString& caption,
+                                          Buttons buttons, Answer defaultAnswer) {
     NormalCursor normal;
-    QMessageBox box(ParentOr(parent_));
+    QMessageBox box(AskingWindow(fallback_));
     box.setWindowTitle(caption);
     box.setText(DisplayText(text));
     box.setTextFormat(Qt::PlainText);
@@ -85,6 +100,23 @@ Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Butt
         box.setEscapeButton(cancel);
         break;
     }
+    QPushButton* preferred = nullptr;
+    switch (defaultAnswer) {
+    case Answer::Yes:
+        preferred = yes;
+        break;
+    case Answer::No:
+        preferred = no;
+        break;
+    case Answer::Cancel:
+        preferred = cancel;
+        break;
+    case Answer::Ok:
+        preferred = ok;
+        break;
+    }
+    if (preferred)
+        box.setDefaultButton(preferred);
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -52,10 +52,12 @@ void TreeCombo::setAcceptImage(std::function<bool(int)> accept) {
 void TreeCombo::setText(const QString& text) {
     text_ = text;
     image_ = 0;
+    node_ = -1;
     if (!text.isEmpty()) {
         for (QTreeWidgetItemIterator it(picker_); *it; ++it) {
             if ((*it)->text(0) == text) {
                 image_ = TreePicker::ImageOf(*it);
+                node_ = TreePicker::NodeOf(*it);
                 break;
             }
         }
@@ -68,7 +70,19 @@ bool TreeCombo::selectImage(int image) {
     if (!item)
         return false;
     image_ = image;
+    node_ = TreePicker::NodeOf(item);
     text_ = item->text(0);
+    update();
+    return true;
+}
+
+bool TreeCombo::selectNode(int node, const QString& shownText) {
+    const QTreeWidgetItem* item = picker_->itemOfNode(node);
+    if (!item)
+        return false;
+    image_ = TreePicker::ImageOf(item);
+    node_ = node;
+    text_ = shownText.isEmpty() ? item->text(0) : shownText;
     update();
     return true;
 }
@@ -80,7 +94,7 @@ bool TreeCombo::popupVisible() const {
 void TreeCombo::showPopup() {
     if (popupVisible() || !isEnabled())
         return;
-    if (image_ == 0 || !picker_->selectImage(image_))
+    if (!picker_->selectNode(node_) && (image_ == 0 || !picker_->selectImage(image_)))
         picker_->setCurrentItem(picker_->topLevelItem(0));
 
     // As tall as the open rows need, within limits; below the field, or above it when the
@@ -120,6 +134,7 @@ void TreeCombo::hidePopup() {
 
 void TreeCombo::chosen(int image, const QString& text) {
     image_ = image;
+    node_ = picker_->currentNode();
     text_ = text;
     hidePopup();
     setFocus(Qt::OtherFocusReason);
@@ -164,7 +179,8 @@ void TreeCombo::mousePressEvent(QMouseEvent* event) {
 void TreeCombo::keyPressEvent(QKeyEvent* event) {
     const bool altArrow = (event->modifiers() & Qt::AltModifier) &&
                           (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
-    if (event->key() == Qt::Key_F4 || altArrow) {
+    const bool space = event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier;
+    if (event->key() == Qt::Key_F4 || altArrow || space) {
         showPopup();
         event->accept();
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // A drop-down field over a tree of departments or accounts: it shows the chosen node's text and
-// opens a TreePicker below itself. F4 or Alt+Down opens the tree, the arrow keys move in it,
-// Enter or a double-click chooses a node and Esc closes it without a choice.
+// opens a TreePicker below itself. F4, Alt+Down or Space opens the tree, the arrow keys move in
+// it, Enter or a double-click chooses a node and Esc closes it without a choice. The field keeps
+// the chosen node's place in the node list (currentNode), which tells the node itself even where
+// image codes and texts repeat.
 
 #include "books/core/caches.h"
 
@@ -27,13 +29,18 @@ public:
     // that is not accepted opens or closes it instead and leaves the field as it was.
     void setAcceptImage(std::function<bool(int image)> accept);
 
-    // The image code of the chosen node (0 = none) and the shown text.
+    // The image code of the chosen node (0 = none), its place in the node list (-1 = none) and
+    // the shown text.
     int currentImage() const { return image_; }
+    int currentNode() const { return node_; }
     QString currentText() const { return text_; }
-    // Shows a text; the image code becomes that of the first node with exactly this text, or 0.
+    // Shows a text; the node becomes the first node with exactly this text, or none.
     void setText(const QString& text);
     // Shows the first node with the image code; false (and nothing changes) when there is none.
     bool selectImage(int image);
+    // Shows the node at that place of the node list, with its own text or the text given;
+    // false (and nothing changes) when there is none.
+    bool selectNode(int node, const QString& shownText = QString());
 
     void showPopup();
     void hidePopup();
@@ -60,6 +67,7 @@ private:
     QFrame* popup_ = nullptr;
     TreePicker* picker_ = nullptr;
     int image_ = 0;
+    int node_ = -1;
     QString text_;
 };
 

@@ -9,6 +9,7 @@ namespace sora {
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kNodeRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -29,6 +30,10 @@ int TreePicker::ImageOf(const QTreeWidgetItem* item) {
     return item ? item->data(0, kImageRole).toInt() : 0;
 }
 
+int TreePicker::NodeOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kNodeRole).toInt() : -1;
+}
+
 void TreePicker::setNodes(const QVector<TreeNode>& nodes) {
     clear();
     QVector<QTreeWidgetItem*> items;
@@ -39,6 +44,7 @@ void TreePicker::setNodes(const QVector<TreeNode>& nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
         item->setText(0, n.text);
         item->setData(0, kImageRole, n.image);
+        item->setData(0, kNodeRole, static_cast<int>(items.size()));
         items.push_back(item);
     }
     // Expanding after every child exists, so that a node is only opened when it has children.
@@ -55,14 +61,35 @@ QTreeWidgetItem* TreePicker::itemOfImage(int image) const {
     return nullptr;
 }
 
-bool TreePicker::selectImage(int image) {
-    QTreeWidgetItem* item = itemOfImage(image);
-    if (!item)
-        return false;
+QTreeWidgetItem* TreePicker::itemOfNode(int node) const {
+    if (node < 0)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<TreePicker*>(this)); *it; ++it)
+        if (NodeOf(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+void TreePicker::makeCurrent(QTreeWidgetItem* item) {
     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
         p->setExpanded(true);
     setCurrentItem(item);
     scrollToItem(item);
+}
+
+bool TreePicker::selectImage(int image) {
+    QTreeWidgetItem* item = itemOfImage(image);
+    if (!item)
+        return false;
+    makeCurrent(item);
+    return true;
+}
+
+bool TreePicker::selectNode(int node) {
+    QTreeWidgetItem* item = itemOfNode(node);
+    if (!item)
+        return false;
+    makeCurrent(item);
     return true;
 }
 
@@ -80,6 +107,8 @@ void TreePicker::activate(QTreeWidgetItem* item) {
         return;
     const int image = ImageOf(item);
     if (accepts(image)) {
+        if (currentItem() != item)
+            setCurrentItem(item);
         Q_EMIT nodeActivated(image, item->text(0));
         return;
     }

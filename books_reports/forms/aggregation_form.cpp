@@ -7,6 +7,7 @@
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/reportgrid_view.h"
 #include "books/forms/treecombo.h"
+#include "books/forms/ui_conventions.h"
 #include "books/forms/windowstate.h"
 #include "books_reports/forms/report_links.h"
 #include "books_reports/forms/report_widgets.h"
@@ -125,6 +126,7 @@ TSyukei1_f::TSyukei1_f(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     resize(960, 680);
     WindowState(ctx.appDir()).restore(this, kWindowName);
     ItiranView();
+    FitColumnsOnFirstShow(this, grid_);
 }
 
 bool TSyukei1_f::businessShown() const {

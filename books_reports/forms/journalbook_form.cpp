@@ -5,6 +5,7 @@
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/pictures.h"
+#include "books/forms/ui_conventions.h"
 #include "books/forms/windowstate.h"
 #include "books_reports/forms/book_openers.h"
 #include "books_reports/forms/ledger_panels.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -78,6 +80,9 @@ public:
             case JournalKindMark::Colour::Black:
                 break;
             }
+            // On the selected row the mark takes the selection's text colour, to stay legible.
+            if (option.state & QStyle::State_Selected)
+                colour = option.palette.color(QPalette::HighlightedText);
             QFont f = p->font();
             f.setPixelSize(13);
             p->setFont(f);
@@ -178,6 +183,7 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setMinimumWidth(64);
+        b->setFocusPolicy(Qt::StrongFocus);
         return b;
     };
     cancelButton_ = iconButton(QStringLiteral("編集キャンセル"), BookIconOf(BookIcon::Cancel));
@@ -205,6 +211,8 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves the grid for the period bar and the buttons.
+    grid_->setTabKeyNavigation(false);
     grid_->setItemDelegateForColumn(kKindColumn, new KindDelegate(this, grid_));
     grid_->setStyleSheet(QStringLiteral("QTableView { gridline-color: #c8d0da; }"));
     connect(grid_, &QTableView::clicked, this,
@@ -221,6 +229,24 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
                 }
             });
     connect(grid_, &QWidget::customContextMenuRequested, this, &TNikiF::gridContextMenu);
+    // From the keyboard: Space on a row acts as a click on it, Enter as a double click.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), grid_);
+    space->setContext(Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, [this] {
+        if (grid_->currentIndex().isValid())
+            rowClicked(grid_->currentIndex().row() + 1);
+    });
+    for (const int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* key = new QShortcut(QKeySequence(enter), grid_);
+        key->setContext(Qt::WidgetShortcut);
+        connect(key, &QShortcut::activated, this, [this] {
+            if (!grid_->currentIndex().isValid())
+                return;
+            const int r = grid_->currentIndex().row() + 1;
+            runSlipCommand([this, r] { return model_.doubleClick(r); });
+        });
+    }
+    AddMonthKeys(this, bar_);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (syncing_ || !widthsApplied_)
             return;
@@ -247,8 +273,9 @@ void TNikiF::buildMenus() {
     menuBar_ = new QMenuBar(this);
     QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
     printAction_ = file->addAction(QStringLiteral("印刷(&P)"), this, &TNikiF::PrintClick);
+    printAction_->setShortcut(QKeySequence::Print);
     file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::close);
-    slipMenu_ = menuBar_->addMenu(QStringLiteral("伝票"));
+    slipMenu_ = menuBar_->addMenu(QStringLiteral("伝票(&D)"));
     newSlipAction_ = slipMenu_->addAction(QStringLiteral("新規振替伝票"), this, [this] {
         runSlipCommand([this] { return model_.openNewSlip(); });
     });

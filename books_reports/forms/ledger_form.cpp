@@ -8,6 +8,7 @@
 #include "books/forms/pictures.h"
 #include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
+#include "books/forms/ui_conventions.h"
 #include "books/forms/windowstate.h"
 #include "books_reports/forms/book_openers.h"
 #include "books_reports/forms/ledger_panels.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -233,6 +235,9 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     // F2 does not open the editor; typing or a double click does.
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
+    // Tab leaves the grid for the selectors, the period bar and the buttons; the arrow keys move
+    // between the cells.
+    grid_->setTabKeyNavigation(false);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -291,6 +296,7 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
             &TMotoTyo_f::headerContextMenu);
 
     buildBottom();
+    buildKeys();
     splitter_->addWidget(gridArea);
     splitter_->addWidget(bottom_);
     splitter_->setStretchFactor(0, 1);
@@ -324,6 +330,7 @@ void TMotoTyo_f::buildMenus() {
     menuBar_ = new QMenuBar(this);
     QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
     printAction_ = file->addAction(QStringLiteral("印刷(&P)"), this, &TMotoTyo_f::PrintClick);
+    printAction_->setShortcut(QKeySequence::Print);
     file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::close);
 
     editMenu_ = menuBar_->addMenu(QStringLiteral("編集(&E)"));
@@ -364,7 +371,7 @@ void TMotoTyo_f::buildMenus() {
         QStringLiteral("行削除"), this, [this] { runRowCommand([this] { model_.deleteRows(); }); });
     connect(editMenu_, &QMenu::aboutToShow, this, &TMotoTyo_f::updateMenus);
 
-    QMenu* settings = menuBar_->addMenu(QStringLiteral("設定"));
+    QMenu* settings = menuBar_->addMenu(QStringLiteral("設定(&S)"));
     settings->addAction(QStringLiteral("上部分背景"), this, [this] { chooseColour(true); });
     settings->addAction(QStringLiteral("下部分背景色"), this, [this] { chooseColour(false); });
     QMenu* fonts = settings->addMenu(QStringLiteral("部門、科目、摘要のフォントｻｲｽﾞ"));
@@ -402,14 +409,18 @@ void TMotoTyo_f::buildTop(QWidget* top) {
 
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(new QLabel(QStringLiteral("部門"), top));
+    auto* deptLabel = new QLabel(QStringLiteral("部門(&B)"), top);
+    line->addWidget(deptLabel);
     deptCombo_ = new TreeCombo(top);
+    deptLabel->setBuddy(deptCombo_);
     deptCombo_->setObjectName(QStringLiteral("TreeCombo1"));
     deptCombo_->setMinimumWidth(230);
     line->addWidget(deptCombo_);
     line->addSpacing(8);
-    line->addWidget(new QLabel(QStringLiteral("科目"), top));
+    auto* accountLabel = new QLabel(QStringLiteral("科目(&K)"), top);
+    line->addWidget(accountLabel);
     accountCombo_ = new TreeCombo(top);
+    accountLabel->setBuddy(accountCombo_);
     accountCombo_->setObjectName(QStringLiteral("TreeCombo2"));
     accountCombo_->setMinimumWidth(230);
     accountCombo_->setAcceptImage([](int image) { return image >= 1000; });
@@ -426,6 +437,7 @@ void TMotoTyo_f::buildTop(QWidget* top) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setMinimumWidth(64);
+        b->setFocusPolicy(Qt::StrongFocus);
         return b;
     };
     trashButton_ = iconButton(QStringLiteral("IconButton1"), QStringLiteral("ゴミ箱"),
@@ -458,18 +470,20 @@ void TMotoTyo_f::buildTop(QWidget* top) {
     second->addWidget(slipRowLabel_, 0, Qt::AlignBottom);
     box->addLayout(second);
 
-    connect(deptCombo_, &TreeCombo::nodeChosen, this, [this](int image, const QString& text) {
+    // The combos hold the model's node lists, so a chosen node's place is the model's node (an
+    // aggregation group's code and name repeat in every department kind).
+    connect(deptCombo_, &TreeCombo::nodeChosen, this, [this] {
         try {
-            model_.chooseDepartmentNode(FindTreeNode(model_.departmentNodes(), image, text));
+            model_.chooseDepartmentNode(deptCombo_->currentNode());
         } catch (const std::exception& e) {
             reportError(e);
         }
         refresh();
         grid_->setFocus();
     });
-    connect(accountCombo_, &TreeCombo::nodeChosen, this, [this](int image, const QString& text) {
+    connect(accountCombo_, &TreeCombo::nodeChosen, this, [this] {
         try {
-            model_.chooseAccountNode(FindTreeNode(model_.accountNodes(), image, text));
+            model_.chooseAccountNode(accountCombo_->currentNode());
         } catch (const std::exception& e) {
             reportError(e);
         }
@@ -477,6 +491,36 @@ void TMotoTyo_f::buildTop(QWidget* top) {
         grid_->setFocus();
     });
     connect(bar_, &PeriodBarWidget::periodChanged, this, [this] { onPeriodChanged(); });
+}
+
+void TMotoTyo_f::buildKeys() {
+    AddMonthKeys(this, bar_);
+    // F4 in the grid goes to the picker under it (calendar, department or account tree,
+    // description list); choosing there comes back to the grid.
+    auto* picker = new QShortcut(QKeySequence(Qt::Key_F4), grid_);
+    picker->setContext(Qt::WidgetShortcut);
+    connect(picker, &QShortcut::activated, this, [this] {
+        if (!model_.simpleEdit() || openEditor())
+            return;
+        switch (model_.picker()) {
+        case LedgerPicker::Calendar:
+            calendar_->setFocus(Qt::ShortcutFocusReason);
+            break;
+        case LedgerPicker::Department:
+        case LedgerPicker::Account:
+        case LedgerPicker::Description:
+            pickers_->currentWidget()->setFocus(Qt::ShortcutFocusReason);
+            if (auto* tree = qobject_cast<TreePicker*>(pickers_->currentWidget());
+                tree && !tree->currentItem())
+                tree->setCurrentItem(tree->topLevelItem(0));
+            if (pickers_->currentWidget() == descriptions_ && descriptions_->rowCount() > 0 &&
+                descriptions_->currentRow() < 0)
+                descriptions_->setCurrentCell(0, 0);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void TMotoTyo_f::buildBottom() {
@@ -490,8 +534,9 @@ void TMotoTyo_f::buildBottom() {
     box->addWidget(calendar_);
 
     pickers_ = new QStackedWidget(bottom_);
-    auto* blank =
-        new QLabel(QStringLiteral("日付はカレンダーをダブルクリックして入力します"), pickers_);
+    auto* blank = new QLabel(QStringLiteral("日付はカレンダーをダブルクリックして入力します（表で "
+                                            "F4 キーを押すとカレンダーへ移ります）"),
+                             pickers_);
     blank->setAlignment(Qt::AlignCenter);
     blank->setStyleSheet(QStringLiteral("color: #667;"));
     deptTree_ = new TreePicker(pickers_);
@@ -507,6 +552,7 @@ void TMotoTyo_f::buildBottom() {
     descriptions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     descriptions_->setSelectionMode(QAbstractItemView::SingleSelection);
     descriptions_->setContextMenuPolicy(Qt::CustomContextMenu);
+    descriptions_->setTabKeyNavigation(false);
     pickers_->addWidget(blank);
     pickers_->addWidget(deptTree_);
     pickers_->addWidget(accountTree_);
@@ -519,6 +565,7 @@ void TMotoTyo_f::buildBottom() {
             refresh();
             if (column >= 0)
                 goToCell(model_.currentRow(), column);
+            grid_->setFocus();
         } catch (const std::exception& e) {
             reportError(e);
             refresh();
@@ -538,6 +585,7 @@ void TMotoTyo_f::buildBottom() {
             refresh();
             if (column >= 0)
                 goToCell(model_.currentRow(), column);
+            grid_->setFocus();
         } catch (const std::exception& e) {
             reportError(e);
             refresh();
@@ -549,17 +597,20 @@ void TMotoTyo_f::buildBottom() {
             refresh();
             if (column >= 0)
                 goToCell(model_.currentRow(), column);
+            grid_->setFocus();
         } catch (const std::exception& e) {
             reportError(e);
             refresh();
         }
     });
-    connect(descriptions_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    // A double click or Enter on an entry.
+    connect(descriptions_, &QTableWidget::cellActivated, this, [this](int row, int column) {
         try {
             const int next = model_.pickDescription(row, column);
             refresh();
             if (next >= 0)
                 goToCell(model_.currentRow(), next);
+            grid_->setFocus();
         } catch (const std::exception& e) {
             reportError(e);
             refresh();
@@ -576,11 +627,12 @@ void TMotoTyo_f::refresh() {
     syncing_ = true;
     setWindowTitle(model_.caption());
     deptCombo_->setNodes(model_.departmentNodes());
-    if (model_.departmentNode() >= 0)
-        deptCombo_->selectImage(model_.departmentNodes().at(model_.departmentNode()).image);
-    deptCombo_->setText(model_.scope().text);
+    if (!deptCombo_->selectNode(model_.departmentNode(), model_.scope().text))
+        deptCombo_->setText(model_.scope().text);
     accountCombo_->setNodes(model_.accountNodes());
-    accountCombo_->setText(model_.accountText());
+    if (!accountCombo_->selectNode(FindTreeNode(model_.accountNodes(), 1000 + model_.accountId()),
+                                   model_.accountText()))
+        accountCombo_->setText(model_.accountText());
     syncPeriodBar();
     fillGrid();
     fillFooter();
@@ -958,6 +1010,7 @@ void TMotoTyo_f::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!widthsApplied_) {
         applyColumnWidths();
+        FitColumns(this, grid_);
         applyPreferences();
         goToCell(model_.currentRow(), model_.currentColumn());
         grid_->setFocus();

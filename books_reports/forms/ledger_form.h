@@ -79,6 +79,7 @@ private:
     void buildMenus();
     void buildTop(QWidget* top);
     void buildBottom();
+    void buildKeys();
     void fillGrid();
     void fillFooter();
     void applyPreferences();

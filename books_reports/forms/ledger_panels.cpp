@@ -13,6 +13,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sora {
 
 namespace {
@@ -50,6 +52,7 @@ CalendarPanel::CalendarPanel(QWidget* parent) : QWidget(parent) {
     box->addWidget(today_);
     box->addStretch();
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize CalendarPanel::sizeHint() const {
@@ -59,7 +62,59 @@ QSize CalendarPanel::sizeHint() const {
 void CalendarPanel::setCalendar(const CalendarModel& calendar) {
     cal_ = calendar;
     header_->setText(cal_.header);
+    // The cursor stays on its day while the month shows it, else goes to today or the first day.
+    bool kept = false;
+    int todayDate = 0;
+    for (const CalendarDay& d : cal_.days) {
+        kept = kept || d.date == cursor_;
+        if (d.today)
+            todayDate = d.date;
+    }
+    if (!kept)
+        cursor_ = todayDate > 0 ? todayDate : (cal_.days.isEmpty() ? 0 : cal_.days.first().date);
     update();
+}
+
+void CalendarPanel::keyPressEvent(QKeyEvent* event) {
+    int index = -1;
+    for (int i = 0; i < cal_.days.size(); ++i)
+        if (cal_.days.at(i).date == cursor_)
+            index = i;
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -7;
+        break;
+    case Qt::Key_Down:
+        step = 7;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (index >= 0)
+            Q_EMIT dayActivated(cursor_);
+        event->accept();
+        return;
+    case Qt::Key_T:
+        Q_EMIT todayClicked();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (index >= 0 && !cal_.days.isEmpty()) {
+        index = std::clamp(index + step, 0, static_cast<int>(cal_.days.size()) - 1);
+        cursor_ = cal_.days.at(index).date;
+        update();
+    }
+    event->accept();
 }
 
 void CalendarPanel::setTodayText(const QString& text) {
@@ -116,6 +171,10 @@ void CalendarPanel::paintEvent(QPaintEvent*) {
                  : d.column == 6 ? kSaturday
                                  : palette().color(QPalette::WindowText));
         p.drawText(r, Qt::AlignCenter, QString::number(d.date % 100));
+        if (d.date == cursor_ && hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            p.drawRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5));
+        }
         if (d.monthMark > 0) {
             p.setFont(markFont);
             p.setPen(QColor(0xe0, 0x00, 0x00));

@@ -1,6 +1,8 @@
 #include "books_reports/forms/monthly_view_form.h"
 
 #include "books/forms/help.h"
+#include "books/forms/reportgrid_view.h"
+#include "books/forms/ui_conventions.h"
 #include "books/forms/windowstate.h"
 #include "books_reports/forms/monthly_pages.h"
 
@@ -9,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sora {
@@ -57,7 +60,7 @@ TGetuhi_ViewF::TGetuhi_ViewF(AppContext& ctx, QWidget* parent) : QDialog(parent)
     client_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(client_, 1);
 
-    resize(900, 680);
+    resize(960, 680);
     WindowState(ctx.appDir()).restore(this, kWindowName);
     connect(tabs_, &QTabBar::currentChanged, this, &TGetuhi_ViewF::selectTab);
     selectTab(0);
@@ -107,6 +110,11 @@ void TGetuhi_ViewF::selectTab(int index) {
     });
     ctx_.hand.MonthlyTitleChanged = false;
     client_->addWidget(page_);
+    // Wide enough for the page's columns once it is laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (page_ && isVisible())
+            FitColumns(this, page_->gridView());
+    });
 }
 
 void TGetuhi_ViewF::PrintClick() {
@@ -158,7 +166,7 @@ FiguresByAccountDialog::FiguresByAccountDialog(AppContext& ctx, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* menu = new QMenuBar(this);
-    QMenu* file = menu->addMenu(QStringLiteral("ファイル"));
+    QMenu* file = menu->addMenu(QStringLiteral("ファイル(&F)"));
     QAction* print = file->addAction(QStringLiteral("印刷(&P)"));
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
@@ -171,6 +179,7 @@ FiguresByAccountDialog::FiguresByAccountDialog(AppContext& ctx, QWidget* parent)
     });
     connect(exit, &QAction::triggered, this, &QDialog::accept);
     resize(900, 640);
+    FitColumnsOnFirstShow(this, page_->gridView());
 }
 
 void OpenFiguresByAccount(QWidget* parent, AppContext& ctx) {

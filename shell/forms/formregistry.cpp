@@ -1,6 +1,7 @@
 #include "shell/forms/formregistry.h"
 
 #include "books/core/context.h"
+#include "books/forms/messagebox_prompter.h"
 #include "books_reports/forms/aggregation_form.h"
 #include "books_reports/forms/aggregation_menu_form.h"
 #include "books_reports/forms/book_openers.h"
@@ -26,8 +27,9 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
         window.setOpener(slip, [w, c] { OpenSlipForm(w, *c); });
 
-    // The books open slips and the ledger-row trash through these.
-    SetBooksSlipOpener([w](AppContext& ctx) { return OpenSlipForm(w, ctx); });
+    // The books open slips and the ledger-row trash through these. A slip opened from a book
+    // belongs to the book's window, so that closing it brings the book back, not the main menu.
+    SetBooksSlipOpener([w](AppContext& ctx) { return OpenSlipForm(AskingWindow(w), ctx); });
     SetLedgerTrashOpener([](QWidget* parent, AppContext& ctx) { OpenRowTrash(parent, ctx); });
 
     // The aggregation forms open the journal book, the ledger and slips; the settlement view

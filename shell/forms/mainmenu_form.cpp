@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace sora {
 
@@ -146,6 +149,7 @@ void TForm1::buildPictureButtons(QWidget* client) {
         b->setToolTip(QString::fromUtf8(place.hint));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
         const MenuAction action = place.action;
         connect(b, &QToolButton::clicked, this, [this, action] { ImageClick(action); });
         buttons_[i] = b;
@@ -168,7 +172,7 @@ void TForm1::buildMenus() {
     exit_ = file->addAction(QStringLiteral("終了(&X)"));
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* ops = bar->addMenu(QStringLiteral("操作"));
+    QMenu* ops = bar->addMenu(QStringLiteral("操作(&O)"));
     addMenuItem(ops, QStringLiteral("元帳"), MenuAction::Ledger);
     addMenuItem(ops, QStringLiteral("メンテナンス"), MenuAction::Maintenance);
     addMenuItem(ops, QStringLiteral("環境設定"), MenuAction::Settings);
@@ -181,7 +185,7 @@ void TForm1::buildMenus() {
     addMenuItem(sums, QStringLiteral("科目別"), MenuAction::ByAccount);
     addMenuItem(sums, QStringLiteral("NPO決算"), MenuAction::Settlement);
 
-    QMenu* info = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
+    QMenu* info = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ(&I)"));
     QMenu* online = info->addMenu(QStringLiteral("オンライン"));
     addMenuItem(online, QStringLiteral("ソフトウェア開発部　ホームページを開く(&W)"),
                 MenuAction::HomePage);
@@ -237,6 +241,20 @@ bool TForm1::runInitialSetup() {
     TSyokisetF form(ctx_, this);
     form.exec();
     return form.model().registered();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a picture button presses it, as Space does (the arrow keys move between them).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end()) {
+            button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -1,14 +1,18 @@
 // The general ledger window: what it shows and how its controls reach the model.
 
 #include "core/ledger_fixture.h"
+#include "forms/offscreen_screen.h"
 
 #include "books/forms/periodbar_widget.h"
+#include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
 #include "books_reports/forms/ledger_form.h"
 #include "books_reports/forms/ledger_panels.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -31,6 +35,9 @@ class LedgerFormTest : public QObject {
 private Q_SLOTS:
     void showsLinesBalancesAndTotals();
     void simpleEditEntersALedgerRow();
+    void departmentGroupOfTheSecondKind();
+    void opensShowingEveryColumn();
+    void keyboardReachesEveryControl();
 };
 
 void LedgerFormTest::showsLinesBalancesAndTotals() {
@@ -127,5 +134,136 @@ void LedgerFormTest::simpleEditEntersALedgerRow() {
     QCOMPARE(g->model()->rowCount(), 2);
 }
 
-QTEST_MAIN(LedgerFormTest)
+// The seed gives every department kind the same aggregation groups: choosing kind 2's group shows
+// kind 2's rows and carried balance, not those of the group of the same name in kind 1.
+void LedgerFormTest::departmentGroupOfTheSecondKind() {
+    soratest::LedgerFixture f;
+    const QVector<TreeNode> nodes = FillDepartmentTree(f.ctx, 1);
+    int group = -1;
+    for (int i = 0; i < nodes.size() && group < 0; ++i) {
+        const TreeNode& n = nodes.at(i);
+        if (n.image < 10 || n.image >= 100 || nodes.at(n.parent).image != 2)
+            continue;
+        for (int j = 0; j < i; ++j)
+            if (nodes.at(j).image == n.image && nodes.at(j).text == n.text)
+                group = i;
+    }
+    QVERIFY2(group >= 0, "kind 2 has a group that kind 1 has as well");
+    const int groupNo = nodes.at(group).image - 10;
+    auto departmentOf = [&](int kind) {
+        for (const BumonData_r& d : f.ctx.cache.departments)
+            if (d.BumonBetu == kind && d.BumonSyukeySyu == groupNo)
+                return d.Bumonid;
+        return 0;
+    };
+    const int dues = f.account("会費収入");
+    f.opening(1, 1, 1000);
+    f.opening(1, 2, 200);
+    f.ledgerRow(20240405, 1, dues, 100, departmentOf(1));
+    f.ledgerRow(20240406, 1, dues, 30, departmentOf(2));
+
+    TMotoTyo_f form(f.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TreeCombo* combo = form.departmentCombo();
+    combo->showPopup();
+    QVERIFY(combo->picker()->selectNode(group));
+    QTest::keyClick(combo->picker(), Qt::Key_Return);
+    QCOMPARE(form.model().scope().kind, 2);
+    QCOMPARE(form.model().scope().group, groupNo);
+    QCOMPARE(combo->currentText(), nodes.at(group).text + QStringLiteral(" (全て)"));
+    QTableView* g = form.grid();
+    QCOMPARE(g->model()->rowCount(), 2);
+    QCOMPARE(cell(g, 0, 8), QStringLiteral("200"));
+    QCOMPARE(cell(g, 1, 6), QStringLiteral("30"));
+    // Reopened, the tree shows the node chosen, under kind 2.
+    combo->showPopup();
+    QCOMPARE(combo->picker()->currentNode(), group);
+    combo->hidePopup();
+}
+
+void LedgerFormTest::opensShowingEveryColumn() {
+    soratest::LedgerFixture f;
+    f.ledgerRow(20240405, 1, f.account("会費収入"), 500);
+    TMotoTyo_f form(f.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableView* g = form.grid();
+    int columns = 0;
+    for (int c = 0; c < LedgerModel::kColumns; ++c)
+        columns += g->columnWidth(c);
+    QVERIFY2(g->viewport()->width() >= columns,
+             qPrintable(QStringLiteral("%1 < %2").arg(g->viewport()->width()).arg(columns)));
+    QVERIFY(form.frameGeometry().right() < 1280);
+    QVERIFY(form.frameGeometry().bottom() < 900);
+}
+
+void LedgerFormTest::keyboardReachesEveryControl() {
+    soratest::LedgerFixture f;
+    f.ctx.Seti.SimpleEditMode = true;
+    f.ledgerRow(20240405, 1, f.account("会費収入"), 500);
+    TMotoTyo_f form(f.ctx);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    // Every menu has its Alt letter.
+    for (QAction* a : form.findChild<QMenuBar*>()->actions())
+        if (a->isVisible())
+            QVERIFY2(a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
+
+    // Alt+B and Alt+K go to the two selectors; Space opens the tree.
+    QTest::keyClick(&form, Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), form.accountCombo());
+    QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), form.departmentCombo());
+    QTest::keyClick(form.departmentCombo(), Qt::Key_Space);
+    QVERIFY(form.departmentCombo()->popupVisible());
+    QTest::keyClick(form.departmentCombo()->picker(), Qt::Key_Escape);
+    QVERIFY(!form.departmentCombo()->popupVisible());
+
+    // Tab walks through every control, the grid included, and back.
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        reached.insert(w);
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    const QList<QWidget*> wanted{form.accountCombo(),
+                                 form.printButton(),
+                                 form.periodBar()->monthButton(2),
+                                 form.periodBar()->periodButton(PeriodKind::Year),
+                                 form.grid(),
+                                 form.calendarPanel()};
+    for (QWidget* w : wanted)
+        QVERIFY2(reached.contains(w),
+                 qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
+
+    // Ctrl+PageDown and Ctrl+PageUp change the month.
+    QTest::keyClick(form.grid(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年05月01日～2024年05月31日"));
+    QTest::keyClick(form.grid(), Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(form.windowTitle(), QStringLiteral("今期 2024年04月01日～2024年04月30日"));
+
+    // On the input line's date, F4 goes to the calendar; the arrows and Enter pick a day.
+    QTableView* g = form.grid();
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(2, 2));
+    QTest::keyClick(g, Qt::Key_F4);
+    QCOMPARE(QApplication::focusWidget(), form.calendarPanel());
+    QCOMPARE(form.calendarPanel()->cursorDate(), 20240401);
+    QTest::keyClick(form.calendarPanel(), Qt::Key_Down);
+    QTest::keyClick(form.calendarPanel(), Qt::Key_Right);
+    QCOMPARE(form.calendarPanel()->cursorDate(), 20240409);
+    QTest::keyClick(form.calendarPanel(), Qt::Key_Return);
+    QCOMPARE(cell(g, 2, 2), QStringLiteral("4/9"));
+    QCOMPARE(QApplication::focusWidget(), g);
+}
+
+int main(int argc, char** argv) {
+    soratest::UseOffscreenScreen(1280, 900);
+    QApplication app(argc, argv);
+    LedgerFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ledger_form_test.moc"

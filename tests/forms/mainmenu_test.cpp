@@ -137,7 +137,7 @@ private Q_SLOTS:
         const QStringList expected{
             "ファイル(&F)",
             "  終了(&X)",
-            "操作",
+            "操作(&O)",
             "  元帳",
             "  メンテナンス",
             "  環境設定",
@@ -149,7 +149,7 @@ private Q_SLOTS:
             "    集計一覧",
             "    科目別",
             "    NPO決算",
-            "ｲﾝﾌｫﾒｰｼｮﾝ",
+            "ｲﾝﾌｫﾒｰｼｮﾝ(&I)",
             "  オンライン",
             "    ソフトウェア開発部　ホームページを開く(&W)",
             "    プログラムバージョンアップ",
@@ -163,6 +163,16 @@ private Q_SLOTS:
             "    ゴミ箱を空にする",
         };
         QCOMPARE(texts, expected);
+    }
+
+    void pictureButtonsAnswerEnter() {
+        TForm1& w = makeForm(true);
+        int opened = 0;
+        w.setOpener(MenuAction::Ledger, [&] { ++opened; });
+        QTest::keyClick(w.pictureButton(1), Qt::Key_Return);
+        QTest::keyClick(w.pictureButton(1), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(w.pictureButton(1), Qt::Key_Space);
+        QCOMPARE(opened, 3);
     }
 
     void actionsNeedAnOpenerAndARunningStart() {

@@ -287,6 +287,45 @@ private Q_SLOTS:
         QCOMPARE(combo.currentText(), QStringLiteral("どこにもない部門"));
     }
 
+    // Aggregation groups repeat their code and name in every department kind: the combo keeps
+    // the node the user chose, not the first one that looks like it.
+    void treeComboTellsRepeatedNodesApart() {
+        const QVector<sora::TreeNode> nodes{
+            {QStringLiteral("事業部門"), 1, -1, true}, {QStringLiteral("事業"), 11, 0, true},
+            {QStringLiteral("部門A"), 1001, 1, false}, {QStringLiteral("管理部門"), 2, -1, true},
+            {QStringLiteral("事業"), 11, 3, true},     {QStringLiteral("事務局"), 1003, 4, false},
+        };
+        sora::TreeCombo combo;
+        combo.setNodes(nodes);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        QSignalSpy chosen(&combo, &sora::TreeCombo::nodeChosen);
+        QTest::keyClick(&combo, Qt::Key_Space);
+        QVERIFY(combo.popupVisible());
+        sora::TreePicker* tree = combo.picker();
+        QVERIFY(tree->selectNode(4));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(combo.currentNode(), 4);
+        QCOMPARE(combo.currentImage(), 11);
+        // Opening again shows the chosen node, under its own kind.
+        combo.showPopup();
+        QCOMPARE(tree->currentNode(), 4);
+        QCOMPARE(tree->currentItem()->parent()->text(0), QStringLiteral("管理部門"));
+        combo.hidePopup();
+        // A double-click chooses the node clicked.
+        combo.showPopup();
+        QTreeWidgetItem* first = tree->itemOfNode(1);
+        DoubleClick(tree->viewport(), tree->visualItemRect(first).center());
+        QCOMPARE(combo.currentNode(), 1);
+        // Shown from code with a text of its own.
+        QVERIFY(combo.selectNode(4, QStringLiteral("事業 (全て)")));
+        QCOMPARE(combo.currentText(), QStringLiteral("事業 (全て)"));
+        QCOMPARE(combo.currentNode(), 4);
+        QVERIFY(!combo.selectNode(6));
+        QCOMPARE(combo.currentNode(), 4);
+    }
+
     void treePickerActivates() {
         sora::TreePicker tree;
         tree.setNodes(Departments());
