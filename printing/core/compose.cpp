@@ -44,15 +44,18 @@ void OrgLine(PageComposer& pc, int x, int y, const QString& text, int h) {
     pc.DrawTextGo(x, y, false, text, 0, h, pc.TextWidth(text, h) + 50, 0);
 }
 
-bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int h, int w) {
+bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int h, int w,
+             int room) {
+    if (room < 0)
+        room = w;
     const int full = pc.TextWidth(text, h);
-    if (full <= w) {
+    if (full <= room) {
         pc.DrawTextGo(x, y, false, text, align, h, w, 0);
         return true;
     }
     // A text's width grows with its height: start from the height that scales it to the box.
-    for (int s = std::min(h - 1, h * w / full); s >= kMinFontHeight; --s) {
-        if (pc.TextWidth(text, s) <= w) {
+    for (int s = std::min(h - 1, h * room / full); s >= kMinFontHeight; --s) {
+        if (pc.TextWidth(text, s) <= room) {
             // the same base line: a glyph's ascent is about 7/8 of its height
             pc.DrawTextGo(x, y + (h - s) * 7 / 8, false, text, align, s, w, 0);
             return true;
@@ -61,9 +64,10 @@ bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int
     return false;
 }
 
-void AmountText(PageComposer& pc, int x, int y, const QString& text, int h, int w) {
-    if (!FitLine(pc, x, y, text, 2, h, w))
-        FitLine(pc, x, y, QStringLiteral("桁あふれ"), 2, h, w);
+void AmountText(PageComposer& pc, int x, int y, const QString& text, int h, int w, int left) {
+    const int room = std::min(w, x + w - left);
+    if (!FitLine(pc, x, y, text, 2, h, w, room))
+        FitLine(pc, x, y, QStringLiteral("桁あふれ"), 2, h, w, room);
 }
 
 QString ElideText(const PageComposer& pc, const QString& text, int h, int w) {

@@ -34,12 +34,14 @@ void OrgLine(PageComposer& pc, int x, int y, const QString& text, int h);
 // Smallest font height a text is set in to fit its box.
 inline constexpr int kMinFontHeight = 15;
 
-// A single-line text in the box (x, y)-(x + w, y + h); a text wider than the box is set smaller
-// (down to kMinFontHeight) on the same base line. False, and nothing drawn, when even that is
-// too wide.
-bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int h, int w);
-// An amount right-aligned in its box, set smaller when wide; "桁あふれ" when it cannot fit.
-void AmountText(PageComposer& pc, int x, int y, const QString& text, int h, int w);
+// A single-line text in the box (x, y)-(x + w, y + h); a text wider than room (the box's width
+// when room < 0) is set smaller (down to kMinFontHeight) on the same base line. False, and
+// nothing drawn, when even that is too wide.
+bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int h, int w,
+             int room = -1);
+// An amount right-aligned in the box (x, y)-(x + w, y + h) that never reaches left of x = left
+// (the column's line and a gap): set smaller when wide, "桁あふれ" when it cannot fit.
+void AmountText(PageComposer& pc, int x, int y, const QString& text, int h, int w, int left);
 // The text cut to the box width at height h, ending in "…" when shortened.
 QString ElideText(const PageComposer& pc, const QString& text, int h, int w);
 // A wrapped text in the box (x, y)-(x + w, y + bh), left-aligned. At height h the lines are one

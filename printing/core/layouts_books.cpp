@@ -47,7 +47,7 @@ void LedgerHeader(PageComposer& pc, const Input& in, const QString& label, qint6
         pc.DrawTextGo(L + kLedgerStarts[c], T + 365, false, titles[c], 1, 25, kLedgerWidths[c], 0);
     pc.HLineGo(L + 50, kLedgerEdge - 50, 1, T + 465);
     pc.DrawTextGo(L + 700, T + 422, false, label, 1, 30, 425, 0);
-    AmountText(pc, L + 1670, T + 422, MoneyText(true, carried), 30, 250);
+    AmountText(pc, L + 1670, T + 422, MoneyText(true, carried), 30, 250, LedgerVerticalX(8) + 5);
 }
 
 void LedgerRow(PageComposer& pc, const itiranSet& line, int y) {
@@ -61,9 +61,11 @@ void LedgerRow(PageComposer& pc, const itiranSet& line, int y) {
     NameCell(pc, x(3) + 15, T + y, w(3) - 20, 25, 70, line.KariBumonBunName, line.KariBumonName);
     NameCell(pc, x(4) + 15, T + y, w(4) - 20, 25, 70, line.AiteBunName, line.AiteName);
     FitText(pc, x(5) + 15, T + y, w(5) - 20, 70, 25, line.Tekiyou);
-    AmountText(pc, x(6) - 10, T + y + 25, MoneyText(false, line.Kari_KingakuC), 30, w(6) - 5);
-    AmountText(pc, x(7) - 10, T + y + 25, MoneyText(false, line.Kasi_KingakuC), 30, w(7) - 5);
-    AmountText(pc, x(8) - 10, T + y + 25, MoneyText(true, line.Zandaka), 30, w(8) - 5);
+    AmountText(pc, x(6) - 10, T + y + 25, MoneyText(false, line.Kari_KingakuC), 30, w(6) - 5,
+               x(6) + 5);
+    AmountText(pc, x(7) - 10, T + y + 25, MoneyText(false, line.Kasi_KingakuC), 30, w(7) - 5,
+               x(7) + 5);
+    AmountText(pc, x(8) - 10, T + y + 25, MoneyText(true, line.Zandaka), 30, w(8) - 5, x(8) + 5);
     pc.HLineGo(kLedgerL + 50, kLedgerEdge - 50, 2, T + y + 80);
 }
 
@@ -127,7 +129,8 @@ void GeneralLedger(PageComposer& pc, const Input& in) {
     const QStringList& totals = in.hand.LedgerPrintTotals;
     const int totalX[] = {1170, 1420, 1670};
     for (int i = 0; i < 3; ++i)
-        AmountText(pc, kLedgerL + totalX[i], T + y, totals.value(i), 30, 245);
+        AmountText(pc, kLedgerL + totalX[i], T + y, totals.value(i), 30, 245,
+                   LedgerVerticalX(6 + i) + 5);
 }
 
 namespace {
@@ -221,7 +224,7 @@ void Slip(PageComposer& pc, const Input& in) {
                 const qint64 amount = debit ? line.Kari_KingakuC : line.Kasi_KingakuC;
                 qint64& total = debit ? debitTotal : creditTotal;
                 overflow = overflow || __builtin_add_overflow(total, amount, &total);
-                AmountText(pc, x, T + y + 25, MoneyText(false, amount), 30, w - 5);
+                AmountText(pc, x, T + y + 25, MoneyText(false, amount), 30, w - 5, x + 5);
             }
         }
         pc.HLineGo(L, W, 1, T + y + 80);
@@ -241,12 +244,15 @@ void Slip(PageComposer& pc, const Input& in) {
     };
     const QString caption = QStringLiteral("合計金額");
     if (kind == 1) {
-        AmountText(pc, xs[1], T + footer + 27, totalText(debitTotal), 25, columns[1].width - 5);
-        AmountText(pc, xs[5], T + footer + 27, totalText(creditTotal), 25, columns[5].width - 5);
+        AmountText(pc, xs[1], T + footer + 27, totalText(debitTotal), 25, columns[1].width - 5,
+                   xs[1] + 5);
+        AmountText(pc, xs[5], T + footer + 27, totalText(creditTotal), 25, columns[5].width - 5,
+                   xs[5] + 5);
         pc.DrawTextGo(xs[3], T + footer + 27, false, caption, 1, 25, columns[3].width, 0);
     } else {
         pc.DrawTextGo(xs[2], T + footer + 27, false, caption, 1, 25, columns[2].width, 0);
-        AmountText(pc, xs[3], T + footer + 25, totalText(creditTotal), 30, columns[3].width - 5);
+        AmountText(pc, xs[3], T + footer + 25, totalText(creditTotal), 30, columns[3].width - 5,
+                   xs[3] + 5);
     }
 }
 

@@ -104,7 +104,7 @@ void ListByAccount(PageComposer& pc, const Input& in) {
         for (int c = 0; c < widths.size(); ++c) {
             const bool right = summary ? c > 0 : (c == 0 || c == 2 || c == 7);
             if (right)
-                AmountText(pc, xs[c], y + 25, grid.cell(r, c), 30, widths[c] - 5);
+                AmountText(pc, xs[c], y + 25, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
             else
                 NamesCell(pc, xs[c] + 5, y + 5, widths[c] - 10, 30, 75, grid.cell(r, c));
         }
@@ -150,7 +150,7 @@ void TrialBalance(PageComposer& pc, const Input& in) {
                                   ElideText(pc, grid.cell(r, c), kMinFontHeight, widths[c] - 5), 0,
                                   kMinFontHeight, widths[c] - 5, 0);
             } else {
-                AmountText(pc, xs[c], y + 5, grid.cell(r, c), 30, widths[c] - 5);
+                AmountText(pc, xs[c], y + 5, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
             }
         }
         pc.HLineGo(L, W, 1, y + 47);
@@ -201,7 +201,7 @@ void MonthlyStatement(PageComposer& pc, const Input& in) {
         pc.DrawTextGo(L + 5, y + 5, false, grid.cell(r, 0), 0, 30, labelWidth - 5, 0);
         for (int c = 1; c <= 3; ++c)
             AmountText(pc, L + labelWidth + amountWidth * (c - 1), y + 5, grid.cell(r, c), 30,
-                       amountWidth - 5);
+                       amountWidth - 5, L + labelWidth + amountWidth * (c - 1) + 5);
         y += pitch;
         if (r == 1 || r == lastRow)
             continue;
