@@ -5,8 +5,10 @@
 #include "books/core/textfile.h"
 
 #include <QList>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -26,6 +28,38 @@ QString keepChars(const QString& text, bool (*keep)(QChar)) {
         if (keep(c))
             out += c;
     return out;
+}
+
+// The characters of the basic plane that have a Shift-JIS form: every character a CP932 code
+// decodes to, and the JIS forms of a few of them; not the user-defined characters (CP932 gives
+// them codes in the private use area, but no font draws them).
+const std::bitset<0x10000>& Cp932Characters() {
+    static const std::bitset<0x10000> set = [] {
+        std::bitset<0x10000> chars;
+        auto add = [&chars](const QByteArray& code) {
+            QStringDecoder decoder("Shift_JIS");
+            const QString text = decoder.decode(code);
+            if (decoder.hasError() || text.size() != 1)
+                return;
+            const char16_t c = text.at(0).unicode();
+            if (c != 0xFFFD && !(c >= 0xE000 && c <= 0xF8FF))
+                chars.set(c);
+        };
+        for (int b = 0; b < 0x100; ++b)
+            add(QByteArray(1, char(b)));
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead >= 0xA0 && lead <= 0xDF)
+                continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                add(QByteArray(1, char(lead)) + char(trail));
+        }
+        // JIS maps these to the codes CP932 gives to ～ － ∥ ― ￠ ￡ ￢.
+        for (char16_t c :
+             {u'\u301C', u'\u2212', u'\u2016', u'\u2014', u'\u00A2', u'\u00A3', u'\u00AC'})
+            chars.set(c);
+        return chars;
+    }();
+    return set;
 }
 
 bool isDigitOrMinus(QChar c) {
@@ -201,6 +235,31 @@ bool IsTimestamp12(const QString& text) {
 
 int CharCount(const QString& text) {
     return static_cast<int>(text.toUcs4().size());
+}
+
+QString FirstNonCp932Char(const QString& text) {
+    for (const uint c : text.toUcs4())
+        if (c >= 0x80 && (c > 0xFFFF || !Cp932Characters().test(c)))
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+    return QString();
+}
+
+QString TextInputProblem(const QString& text, int maxChars, const QString& field) {
+    const QString bad = FirstNonCp932Char(text);
+    if (!bad.isEmpty())
+        return QStringLiteral("%1に使えない文字「%2」(U+%3) があります（Shift-JIS にない文字は"
+                              "印刷できません）")
+            .arg(field, bad,
+                 QString::number(bad.toUcs4().value(0), 16)
+                     .toUpper()
+                     .rightJustified(4, QLatin1Char('0')));
+    const int n = CharCount(text);
+    if (maxChars > 0 && n > maxChars)
+        return QStringLiteral("%1が長すぎます（%2文字まで、%3文字あります）")
+            .arg(field)
+            .arg(maxChars)
+            .arg(n);
+    return QString();
 }
 
 QString CharCopy(const QString& text, int start, int count) {

@@ -27,6 +27,20 @@ bool IsTimestamp12(const QString& text);
 
 // Number of characters (a double-byte character counts once).
 int CharCount(const QString& text);
+
+// Longest description of a journal row, and of a dictionary entry, in characters (a full-width
+// and a half-width character count alike).
+inline constexpr int kDescriptionChars = 60;
+inline constexpr int kDictionaryChars = 30;
+
+// The first character of the text that has no Shift-JIS (CP932) form, or that the fonts cannot
+// draw (emoji, 𠮷, user-defined characters of the private use area); empty when there is none.
+// The JIS forms of the characters CP932 maps differently (〜 − ‖ — ¢ £ ¬) count as having one.
+QString FirstNonCp932Char(const QString& text);
+// Checks a text typed into a field that stays Shift-JIS compatible and holds at most maxChars
+// characters (no limit when maxChars <= 0). Returns the message to show, naming the field and
+// the character that cannot be used, or the empty text when the text is accepted.
+QString TextInputProblem(const QString& text, int maxChars, const QString& field);
 // `count` characters from character `start` (counted from 1); a start below 1 counts as 1.
 QString CharCopy(const QString& text, int start, int count);
 // The last n characters (the whole text when it is shorter; empty for n <= 0).

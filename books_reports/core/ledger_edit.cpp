@@ -235,11 +235,9 @@ void LedgerModel::finishCellEdit(int row, int column, const QString& text) {
     const int index = lineIndex(row);
     itiranSet& l = editLine(index);
     if (column == 5) {
-        if (!FitsTextWidth(tables::Siwake, QStringLiteral("Tekiyou"), text)) {
-            const int bytes = TextWidth(tables::Siwake, QStringLiteral("Tekiyou"));
-            ctx_.prompter().message(
-                QStringLiteral("摘要は全角%1文字（半角%2文字）までです").arg(bytes / 2).arg(bytes),
-                kConfirm);
+        const QString problem = TextInputProblem(text, kDescriptionChars, QStringLiteral("摘要"));
+        if (!problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
             return;
         }
         l.Tekiyou = text;
@@ -407,8 +405,8 @@ bool LedgerModel::registerSelection(const QString& selected) {
     if (ctx_.prompter().ask(QStringLiteral("摘要辞書に登録しますか"), QString(), Buttons::YesNo) !=
         Answer::Yes)
         return false;
-    if (!DescriptionFits(selected)) {
-        ctx_.prompter().message(DescriptionTooLongMessage(), kConfirm);
+    if (const QString problem = DictionaryTextProblem(selected); !problem.isEmpty()) {
+        ctx_.prompter().message(problem, kConfirm);
         return false;
     }
     const int counter = currentLine()->Aiteid;

@@ -31,6 +31,36 @@ const ReportGrid& FirstGrid(const HandOver& hand);
 QString HeaderItem(const HandOver& hand, int n);
 // An organisation line, left-aligned in a box as wide as the text plus 50.
 void OrgLine(PageComposer& pc, int x, int y, const QString& text, int h);
+// Smallest font height a text is set in to fit its box.
+inline constexpr int kMinFontHeight = 15;
+
+// A single-line text in the box (x, y)-(x + w, y + h); a text wider than room (the box's width
+// when room < 0) is set smaller (down to kMinFontHeight) on the same base line. False, and
+// nothing drawn, when even that is too wide.
+bool FitLine(PageComposer& pc, int x, int y, const QString& text, int align, int h, int w,
+             int room = -1);
+// An amount right-aligned in the box (x, y)-(x + w, y + h) that never reaches left of x = left
+// (the column's line and a gap): set smaller when wide, "桁あふれ" when it cannot fit.
+void AmountText(PageComposer& pc, int x, int y, const QString& text, int h, int w, int left);
+// The text cut to the box width at height h, ending in "…" when shortened.
+QString ElideText(const PageComposer& pc, const QString& text, int h, int w);
+// A wrapped text in the box (x, y)-(x + w, y + bh), left-aligned. At height h the lines are one
+// every h + 10, as DrawTextGo draws them; when they do not all fit the box, the text is set
+// smaller with closer lines until it does (down to kMinFontHeight); only beyond that is it cut,
+// its last line ending in "…".
+void FitText(PageComposer& pc, int x, int y, int w, int bh, int h, const QString& text);
+// A cell of two names, left-aligned: a department kind (or account category) above the
+// department (or account), the first line at y and the second at y + h + 10, inside a box bh high.
+// The second name is always printed whole: set smaller when it is wider than the box, and over
+// two lines of a three-line cell when it is still too wide. The first gives way: it is shortened
+// with "…".
+void NameCell(PageComposer& pc, int x, int y, int w, int h, int bh, const QString& first,
+              const QString& second);
+// A grid cell of one or two names ("kind\nname"): two names as NameCell, otherwise FitText.
+void NamesCell(PageComposer& pc, int x, int y, int w, int h, int bh, const QString& cell);
+// "印刷日 " and the date, right-aligned at height 30 ending at x = right, in a box wide enough
+// for the widest date (at least 300).
+void PrintDate(PageComposer& pc, int right, int y, const QString& text);
 // Comma-separated integers.
 QVector<int> IntList(const QString& list);
 // Sum of a list of integers.

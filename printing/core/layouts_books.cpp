@@ -30,9 +30,8 @@ void LedgerHeader(PageComposer& pc, const Input& in, const QString& label, qint6
     OrgLine(pc, L + 50, T + 120, in.seti.OrgName1, 32);
     OrgLine(pc, L + 50, T + 165, in.seti.OrgName2, 32);
     pc.DrawTextGo(0, T + 100, false, QStringLiteral("元  帳"), 1, 50, 2100, 0);
-    pc.DrawTextGo(L + 1550, T + 250, false,
-                  QStringLiteral("印刷日 ") + JapaneseDateText(IntFromDate(in.today)), 2, 30, 300,
-                  0);
+    PrintDate(pc, L + 1850, T + 250,
+              QStringLiteral("印刷日 ") + JapaneseDateText(IntFromDate(in.today)));
     pc.DrawTextGo(L + 50, T + 250, false, QStringLiteral("部門別  ") + HeaderItem(in.hand, 1), 0,
                   30, 1500, 0);
     pc.DrawTextGo(L + 50, T + 300, false, QStringLiteral("科目別  ") + HeaderItem(in.hand, 2), 0,
@@ -48,7 +47,7 @@ void LedgerHeader(PageComposer& pc, const Input& in, const QString& label, qint6
         pc.DrawTextGo(L + kLedgerStarts[c], T + 365, false, titles[c], 1, 25, kLedgerWidths[c], 0);
     pc.HLineGo(L + 50, kLedgerEdge - 50, 1, T + 465);
     pc.DrawTextGo(L + 700, T + 422, false, label, 1, 30, 425, 0);
-    pc.DrawTextGo(L + 1670, T + 422, false, MoneyText(true, carried), 2, 30, 250, 0);
+    AmountText(pc, L + 1670, T + 422, MoneyText(true, carried), 30, 250, LedgerVerticalX(8) + 5);
 }
 
 void LedgerRow(PageComposer& pc, const itiranSet& line, int y) {
@@ -59,16 +58,14 @@ void LedgerRow(PageComposer& pc, const itiranSet& line, int y) {
     if (line.DenNo > 0)
         pc.DrawTextGo(x(1), T + y + 15, false, QString::number(line.DenNo), 1, 25, w(1), 0);
     pc.DrawTextGo(x(2), T + y + 15, false, MonthDayText(line.Hizuke), 1, 25, w(2), 0);
-    pc.DrawTextGo(x(3) + 15, T + y, false, line.KariBumonBunName, 0, 25, w(3) - 20, 0);
-    pc.DrawTextGo(x(3) + 15, T + y + 35, false, line.KariBumonName, 0, 25, w(3) - 20, 0);
-    pc.DrawTextGo(x(4) + 15, T + y, false, line.AiteBunName, 0, 25, w(4) - 20, 0);
-    pc.DrawTextGo(x(4) + 15, T + y + 35, false, line.AiteName, 0, 25, w(4) - 20, 0);
-    pc.DrawTextGo(x(5) + 15, T + y, true, line.Tekiyou, 0, 25, w(5) - 20, 70);
-    pc.DrawTextGo(x(6) - 10, T + y + 25, false, MoneyText(false, line.Kari_KingakuC), 2, 30,
-                  w(6) - 5, 0);
-    pc.DrawTextGo(x(7) - 10, T + y + 25, false, MoneyText(false, line.Kasi_KingakuC), 2, 30,
-                  w(7) - 5, 0);
-    pc.DrawTextGo(x(8) - 10, T + y + 25, false, MoneyText(true, line.Zandaka), 2, 30, w(8) - 5, 0);
+    NameCell(pc, x(3) + 15, T + y, w(3) - 20, 25, 70, line.KariBumonBunName, line.KariBumonName);
+    NameCell(pc, x(4) + 15, T + y, w(4) - 20, 25, 70, line.AiteBunName, line.AiteName);
+    FitText(pc, x(5) + 15, T + y, w(5) - 20, 70, 25, line.Tekiyou);
+    AmountText(pc, x(6) - 10, T + y + 25, MoneyText(false, line.Kari_KingakuC), 30, w(6) - 5,
+               x(6) + 5);
+    AmountText(pc, x(7) - 10, T + y + 25, MoneyText(false, line.Kasi_KingakuC), 30, w(7) - 5,
+               x(7) + 5);
+    AmountText(pc, x(8) - 10, T + y + 25, MoneyText(true, line.Zandaka), 30, w(8) - 5, x(8) + 5);
     pc.HLineGo(kLedgerL + 50, kLedgerEdge - 50, 2, T + y + 80);
 }
 
@@ -132,7 +129,8 @@ void GeneralLedger(PageComposer& pc, const Input& in) {
     const QStringList& totals = in.hand.LedgerPrintTotals;
     const int totalX[] = {1170, 1420, 1670};
     for (int i = 0; i < 3; ++i)
-        pc.DrawTextGo(kLedgerL + totalX[i], T + y, false, totals.value(i), 2, 30, 245, 0);
+        AmountText(pc, kLedgerL + totalX[i], T + y, totals.value(i), 30, 245,
+                   LedgerVerticalX(6 + i) + 5);
 }
 
 namespace {
@@ -142,12 +140,6 @@ struct SlipColumn {
     int width;
     QString title;
 };
-
-QString TwoLines(const QString& first, const QString& second) {
-    if (first.isEmpty() && second.isEmpty())
-        return QString();
-    return first + QLatin1Char('\n') + second;
-}
 
 } // namespace
 
@@ -214,25 +206,25 @@ void Slip(PageComposer& pc, const Input& in) {
             const QString& key = columns[c].key;
             const int x = xs[c];
             const int w = columns[c].width;
-            QString text;
-            if (key == QLatin1String("bumon"))
-                text = TwoLines(line.KariBumonBunName, line.KariBumonName);
-            else if (key == QLatin1String("kari"))
-                text = TwoLines(line.KariBunName, line.KariName);
-            else if (key == QLatin1String("kasi"))
-                text = TwoLines(line.KasiBunName, line.KasiName);
-            else if (key == QLatin1String("aite"))
-                text = TwoLines(line.AiteBunName, line.AiteName);
-            else if (key == QLatin1String("tekiyo"))
-                text = line.Tekiyou;
-            if (key == QLatin1String("karikingaku") || key == QLatin1String("kasikingaku")) {
+            auto names = [&](const QString& first, const QString& second) {
+                NameCell(pc, x + 10, T + y + 5, w - 15, 30, 75, first, second);
+            };
+            if (key == QLatin1String("bumon")) {
+                names(line.KariBumonBunName, line.KariBumonName);
+            } else if (key == QLatin1String("kari")) {
+                names(line.KariBunName, line.KariName);
+            } else if (key == QLatin1String("kasi")) {
+                names(line.KasiBunName, line.KasiName);
+            } else if (key == QLatin1String("aite")) {
+                names(line.AiteBunName, line.AiteName);
+            } else if (key == QLatin1String("tekiyo")) {
+                FitText(pc, x + 10, T + y + 5, w - 15, 75, 30, line.Tekiyou);
+            } else {
                 const bool debit = key == QLatin1String("karikingaku");
                 const qint64 amount = debit ? line.Kari_KingakuC : line.Kasi_KingakuC;
                 qint64& total = debit ? debitTotal : creditTotal;
                 overflow = overflow || __builtin_add_overflow(total, amount, &total);
-                pc.DrawTextGo(x, T + y + 25, false, MoneyText(false, amount), 2, 30, w - 5, 0);
-            } else {
-                pc.DrawTextGo(x + 10, T + y + 5, true, text, 0, 30, w - 15, 75);
+                AmountText(pc, x, T + y + 25, MoneyText(false, amount), 30, w - 5, x + 5);
             }
         }
         pc.HLineGo(L, W, 1, T + y + 80);
@@ -252,15 +244,15 @@ void Slip(PageComposer& pc, const Input& in) {
     };
     const QString caption = QStringLiteral("合計金額");
     if (kind == 1) {
-        pc.DrawTextGo(xs[1], T + footer + 27, false, totalText(debitTotal), 2, 25,
-                      columns[1].width - 5, 0);
-        pc.DrawTextGo(xs[5], T + footer + 27, false, totalText(creditTotal), 2, 25,
-                      columns[5].width - 5, 0);
+        AmountText(pc, xs[1], T + footer + 27, totalText(debitTotal), 25, columns[1].width - 5,
+                   xs[1] + 5);
+        AmountText(pc, xs[5], T + footer + 27, totalText(creditTotal), 25, columns[5].width - 5,
+                   xs[5] + 5);
         pc.DrawTextGo(xs[3], T + footer + 27, false, caption, 1, 25, columns[3].width, 0);
     } else {
         pc.DrawTextGo(xs[2], T + footer + 27, false, caption, 1, 25, columns[2].width, 0);
-        pc.DrawTextGo(xs[3], T + footer + 25, false, totalText(creditTotal), 2, 30,
-                      columns[3].width - 5, 0);
+        AmountText(pc, xs[3], T + footer + 25, totalText(creditTotal), 30, columns[3].width - 5,
+                   xs[3] + 5);
     }
 }
 

@@ -58,7 +58,11 @@ void JournalBook(PageComposer& pc, const Input& in) {
                 pc.DrawTextGo(xs[1], y + 20, false, grid.cell(row, 1), 2, 30, widths[1] - 5, 0);
             for (int c = 2; c < widths.size(); ++c) {
                 if (c == 6)
-                    pc.DrawTextGo(xs[c], y + 20, false, grid.cell(row, c), 2, 30, widths[c] - 5, 0);
+                    AmountText(pc, xs[c], y + 20, grid.cell(row, c), 30, widths[c] - 5, xs[c] + 5);
+                else if (c <= 4) // department, debit and credit account
+                    NamesCell(pc, xs[c] + 5, y + 5, widths[c] - 10, 26, 70, grid.cell(row, c));
+                else if (c == 5)
+                    FitText(pc, xs[c] + 5, y + 5, widths[c] - 10, 70, 26, grid.cell(row, c));
                 else
                     pc.DrawTextGo(xs[c] + 5, y + 5, true, grid.cell(row, c), 0, 26, widths[c] - 10,
                                   70);
@@ -129,8 +133,7 @@ void AnnualList(PageComposer& pc, const Input& in) {
                 pc.DrawTextGo(x + 5, top + 10, true, grid.cell(0, g), 1, 30, valueWidth - 5,
                               headerHeight);
             for (int r = 1; r < rows; ++r)
-                pc.DrawTextGo(x, rowTop(top, r) + 8, false, grid.cell(r, g), 2, 30, valueWidth - 5,
-                              0);
+                AmountText(pc, x, rowTop(top, r) + 8, grid.cell(r, g), 30, valueWidth - 5, x + 5);
         }
     }
 }
@@ -184,8 +187,7 @@ void AggregationList(PageComposer& pc, const Input& in) {
             pc.VLineGo(x, tableTop, 1, tableTop + tableHeight - 10);
             pc.DrawTextGo(x + 5, T + 306, true, grid.cell(0, g), 1, 30, valueWidth - 5, 70);
             for (int r = 1; r < rows; ++r)
-                pc.DrawTextGo(x + 5, rowTop(r) + 5, false, grid.cell(r, g), 2, 30, valueWidth - 10,
-                              0);
+                AmountText(pc, x + 5, rowTop(r) + 5, grid.cell(r, g), 30, valueWidth - 10, x + 5);
         }
     }
 }

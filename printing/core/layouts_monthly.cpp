@@ -26,7 +26,7 @@ void TitolHyoji(PageComposer& pc, const Input& in, int L, const QString& title) 
     pc.DrawTextGo(L + 50, 280, false, QStringLiteral("部門別  ") + HeaderItem(in.hand, 1), 0, 30,
                   1200, 0);
     pc.DrawTextGo(0, 130, false, title, 1, 50, 2100, 0);
-    pc.DrawTextGo(L + 1300, 280, false, PrintDateText(in), 2, 30, 300, 0);
+    PrintDate(pc, L + 1600, 280, PrintDateText(in));
     pc.DrawTextGo(0, 330, false, HeaderItem(in.hand, 2), 1, 30, 2100, 0);
 }
 
@@ -83,7 +83,7 @@ void ListByAccount(PageComposer& pc, const Input& in) {
         pc.DrawTextGo(L + 50, T + 300, false, QStringLiteral("科目別  ") + HeaderItem(in.hand, 2),
                       0, 30, 1100, 0);
         pc.DrawTextGo(L + 50, T + 100, false, title, 1, 50, 1900 - L, 0);
-        pc.DrawTextGo(L + 1200, T + 250, false, PrintDateText(in), 2, 30, 300, 0);
+        PrintDate(pc, L + 1500, T + 250, PrintDateText(in));
         pc.DrawTextGo(L + 50, T + 300, false, period, 1, 30, 1900 - L, 0);
         pc.SikakuGo(L, kTableTop, 0, 2, W, 50);
         for (int c = 0; c < widths.size(); ++c) {
@@ -104,9 +104,9 @@ void ListByAccount(PageComposer& pc, const Input& in) {
         for (int c = 0; c < widths.size(); ++c) {
             const bool right = summary ? c > 0 : (c == 0 || c == 2 || c == 7);
             if (right)
-                pc.DrawTextGo(xs[c], y + 25, false, grid.cell(r, c), 2, 30, widths[c] - 5, 0);
+                AmountText(pc, xs[c], y + 25, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
             else
-                pc.DrawTextGo(xs[c] + 5, y + 5, true, grid.cell(r, c), 0, 30, widths[c] - 10, 75);
+                NamesCell(pc, xs[c] + 5, y + 5, widths[c] - 10, 30, 75, grid.cell(r, c));
         }
         pc.HLineGo(L, W, 1, y + 82);
         bottom = y + 82;
@@ -144,10 +144,14 @@ void TrialBalance(PageComposer& pc, const Input& in) {
             y = kBodyTop;
         }
         for (int c = 0; c < widths.size(); ++c) {
-            if (c == 3)
-                pc.DrawTextGo(xs[c] + 5, y + 5, false, grid.cell(r, c), 0, 30, widths[c] - 5, 0);
-            else
-                pc.DrawTextGo(xs[c], y + 5, false, grid.cell(r, c), 2, 30, widths[c] - 5, 0);
+            if (c == 3) {
+                if (!FitLine(pc, xs[c] + 5, y + 5, grid.cell(r, c), 0, 30, widths[c] - 5))
+                    pc.DrawTextGo(xs[c] + 5, y + 5, false,
+                                  ElideText(pc, grid.cell(r, c), kMinFontHeight, widths[c] - 5), 0,
+                                  kMinFontHeight, widths[c] - 5, 0);
+            } else {
+                AmountText(pc, xs[c], y + 5, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
+            }
         }
         pc.HLineGo(L, W, 1, y + 47);
         bottom = y + 47;
@@ -196,8 +200,8 @@ void MonthlyStatement(PageComposer& pc, const Input& in) {
         }
         pc.DrawTextGo(L + 5, y + 5, false, grid.cell(r, 0), 0, 30, labelWidth - 5, 0);
         for (int c = 1; c <= 3; ++c)
-            pc.DrawTextGo(L + labelWidth + amountWidth * (c - 1), y + 5, false, grid.cell(r, c), 2,
-                          30, amountWidth - 5, 0);
+            AmountText(pc, L + labelWidth + amountWidth * (c - 1), y + 5, grid.cell(r, c), 30,
+                       amountWidth - 5, L + labelWidth + amountWidth * (c - 1) + 5);
         y += pitch;
         if (r == 1 || r == lastRow)
             continue;

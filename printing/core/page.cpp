@@ -92,6 +92,18 @@ QVector<Token> Tokenize(const QString& s) {
     return tokens;
 }
 
+// Japanese line breaking: an opening bracket does not end a line, closing brackets and
+// punctuation do not start one.
+bool NoLineEnd(const QString& c) {
+    static const QString chars = QStringLiteral("（「『【〔［｛〈《(");
+    return c.size() == 1 && chars.contains(c.at(0));
+}
+
+bool NoLineStart(const QString& c) {
+    static const QString chars = QStringLiteral("）」』】〕］｝〉》、。，．・：；？！ー々ゝゞ)");
+    return c.size() == 1 && chars.contains(c.at(0));
+}
+
 QString TrimRight(QString s) {
     while (!s.isEmpty() && IsSpace(s.back()))
         s.chop(1);
@@ -134,11 +146,20 @@ QStringList WrapText(const QString& text, int width, const QString& face, int h,
                     cur += c;
                 }
             } else {
+                // The character that may not end a line, or the one before a character that may
+                // not start one, moves down with it when the line keeps some text.
+                QString carried;
+                const QString last = cur.isEmpty() ? QString() : cur.right(1);
+                if (cur.size() > 1 && (NoLineEnd(last) ||
+                                       (NoLineStart(token.text) && !last.at(0).isLowSurrogate()))) {
+                    carried = last;
+                    cur.chop(1);
+                }
                 if (!TrimRight(cur).isEmpty())
                     flush();
                 else
                     cur.clear();
-                cur = token.text;
+                cur = carried + token.text;
             }
         }
         lines.append(TrimRight(cur));

@@ -88,8 +88,11 @@ QString FontFamilyFor(const QString& face) {
 int FontTextMeasurer::textWidth(const QString& text, const QString& face, int h) const {
     // Measured at a large size and scaled, so that hinting at small sizes does not round it.
     constexpr int kSize = 1000;
-    const QFontMetricsF metrics(FontFor(face, kSize));
-    return int(std::ceil(metrics.horizontalAdvance(text) * h / kSize));
+    if (!metrics_ || face != face_) {
+        metrics_.emplace(FontFor(face, kSize));
+        face_ = face;
+    }
+    return int(std::ceil(metrics_->horizontalAdvance(text) * h / kSize));
 }
 
 QPageLayout PageLayoutFor(const PageSetup& setup) {
@@ -128,7 +131,11 @@ bool WriteReportPdf(const ReportDocument& doc, const QString& path, QString* err
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0) {
             writer.setPageLayout(PageLayoutFor(doc.pages[i].setup));
-            writer.newPage();
+            if (!writer.newPage()) {
+                painter.end();
+                SetError(error, QStringLiteral("PDFファイルを書き込めません: ") + path);
+                return false;
+            }
         }
         RenderPage(painter, doc, i);
     }
@@ -158,14 +165,25 @@ bool PrintReportPages(QPrinter& printer, const ReportDocument& doc, int from, in
     for (int p = from; p <= to; ++p) {
         if (p > from) {
             printer.setPageLayout(PageLayoutFor(doc.pages[p - 1].setup));
-            printer.newPage();
+            if (!printer.newPage() || printer.printerState() == QPrinter::Error) {
+                printer.abort();
+                painter.end();
+                SetError(error, QStringLiteral("印刷できませんでした（%1ページ目）").arg(p));
+                return false;
+            }
         }
         painter.resetTransform();
         const double scale = printer.resolution() / kUnitsPerInch;
         painter.scale(scale, scale);
         RenderPage(painter, doc, p - 1);
     }
-    painter.end();
+    // The job reaches the printer (or its file) only when the painter ends.
+    const bool ended = painter.end();
+    if (!ended || printer.printerState() == QPrinter::Error ||
+        printer.printerState() == QPrinter::Aborted) {
+        SetError(error, QStringLiteral("印刷できませんでした（印刷ジョブを送れません）"));
+        return false;
+    }
     return true;
 }
 

@@ -5,8 +5,11 @@
 
 #include "printing/core/page.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -21,6 +24,11 @@ QString FontFamilyFor(const QString& face);
 class FontTextMeasurer : public TextMeasurer {
 public:
     int textWidth(const QString& text, const QString& face, int h) const override;
+
+private:
+    // The metrics of the face measured last: a report measures in one face almost always.
+    mutable QString face_;
+    mutable std::optional<QFontMetricsF> metrics_;
 };
 
 // The page layout of a page setup (paper size and orientation, no margins: the margins are
@@ -36,7 +44,8 @@ void RenderPage(QPainter& painter, const ReportDocument& doc, int index);
 // document has no pages or the file cannot be written.
 bool WriteReportPdf(const ReportDocument& doc, const QString& path, QString* error);
 
-// Prints pages from..to (1-based, inclusive) of doc on printer.
+// Prints pages from..to (1-based, inclusive) of doc on printer. Returns false with a message in
+// *error when the job cannot be started, a page cannot be begun, or the job fails when it ends.
 bool PrintReportPages(QPrinter& printer, const ReportDocument& doc, int from, int to,
                       QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "books/core/context.h"
 #include "books/core/schema.h"
+#include "books/core/textutil.h"
 
 #include <QSet>
 
@@ -82,25 +83,14 @@ DescriptionGrid DescriptionDictionary::FillDescriptionGrid(int cellsPerRow) cons
     return grid;
 }
 
-int DescriptionWidth() {
-    return TextWidth(tables::Tekiyo, QStringLiteral("TekiyoName"));
-}
-
-bool DescriptionFits(const QString& text) {
-    return FitsTextWidth(tables::Tekiyo, QStringLiteral("TekiyoName"), text);
-}
-
-QString DescriptionTooLongMessage() {
-    const int bytes = DescriptionWidth();
-    return QStringLiteral("摘要辞書に登録できるのは全角%1文字（半角%2文字）までです")
-        .arg(bytes / 2)
-        .arg(bytes);
+QString DictionaryTextProblem(const QString& text) {
+    return TextInputProblem(text, kDictionaryChars, QStringLiteral("摘要辞書の摘要"));
 }
 
 void SaveDescription(AppContext& ctx, int id, int debitAccount, int creditAccount,
                      const QString& text) {
-    if (!DescriptionFits(text))
-        throw DbError(DescriptionTooLongMessage());
+    if (const QString problem = DictionaryTextProblem(text); !problem.isEmpty())
+        throw DbError(problem);
     Database& db = dictionaryDb(ctx);
     if (id != 0 && db.count(QStringLiteral("SELECT 1 FROM TekiyoTable WHERE id_No=?1"), {id}) > 0) {
         db.exec(

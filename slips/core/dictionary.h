@@ -57,15 +57,12 @@ private:
     QVector<TekiyoType> cache_;
 };
 
-// Widest description the dictionary stores, in CP932 bytes.
-int DescriptionWidth();
-// Whether the text fits the dictionary's description column.
-bool DescriptionFits(const QString& text);
-// The message shown when a description is longer than the dictionary stores.
-QString DescriptionTooLongMessage();
+// The message to show when the text cannot be a dictionary entry (longer than 30 characters, or
+// holding a character without a Shift-JIS form); empty when it can.
+QString DictionaryTextProblem(const QString& text);
 
 // Edits the entry with that id, or appends a new entry when id is 0 or no entry has it. Throws
-// DbError when the text does not fit the column (callers check DescriptionFits first).
+// DbError when the text cannot be an entry (callers check DictionaryTextProblem first).
 void SaveDescription(AppContext& ctx, int id, int debitAccount, int creditAccount,
                      const QString& text);
 void DeleteDescription(AppContext& ctx, int id);

@@ -1,6 +1,7 @@
 #include "slips/core/inputdialog.h"
 
 #include "books/core/context.h"
+#include "books/core/textutil.h"
 #include "slips/core/dictionary.h"
 
 namespace sora {
@@ -59,8 +60,8 @@ int InputDialogModel::enter(int field) {
             ctx_.prompter().message(QStringLiteral("入力がありません"), kConfirm);
             return -1;
         }
-        if (!DescriptionFits(text)) {
-            ctx_.prompter().message(DescriptionTooLongMessage(), kConfirm);
+        if (const QString problem = DictionaryTextProblem(text); !problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
             return -1;
         }
         confirmed_ = true;
@@ -70,6 +71,8 @@ int InputDialogModel::enter(int field) {
     }
     if (fieldCount() == 1) {
         const QString text = fields_.value(0);
+        if (!valuesUsable())
+            return -1;
         const Answer a = ctx_.prompter().ask(labels_.value(0) + QStringLiteral("を") + text +
                                                  caption() + QStringLiteral("しますか"),
                                              kConfirm, Buttons::YesNo);
@@ -99,13 +102,8 @@ void InputDialogModel::leaveField(int field) {
 void InputDialogModel::pressButton() {
     if (closed_ || !buttonEnabled())
         return;
-    // The values go back as one comma list, so a value may not hold a comma itself.
-    for (const QString& f : fields_) {
-        if (f.contains(QLatin1Char(','))) {
-            ctx_.prompter().message(QStringLiteral("「,」は入力できません"), kConfirm);
-            return;
-        }
-    }
+    if (!valuesUsable())
+        return;
     QString question;
     for (int i = 0; i < fieldCount(); ++i)
         question += labels_.at(i) + QStringLiteral("=") + fields_.at(i) + QStringLiteral("\r\n");
@@ -114,6 +112,25 @@ void InputDialogModel::pressButton() {
         ctx_.hand.HandOverText = fields_.join(QLatin1Char(','));
         closed_ = true;
     }
+}
+
+bool InputDialogModel::valuesUsable() {
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString problem = TextInputProblem(fields_.at(i), 0, labels_.at(i));
+        if (!problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
+            return false;
+        }
+    }
+    // With two or three fields the values go back as one comma list, so a value may not hold a
+    // comma itself.
+    for (const QString& f : fields_) {
+        if (fieldCount() > 1 && f.contains(QLatin1Char(','))) {
+            ctx_.prompter().message(QStringLiteral("「,」は入力できません"), kConfirm);
+            return false;
+        }
+    }
+    return true;
 }
 
 void InputDialogModel::escape() {

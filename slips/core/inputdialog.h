@@ -53,6 +53,10 @@ public:
     bool confirmed() const { return confirmed_; }
 
 private:
+    // Several-value mode: every value can be stored (Shift-JIS characters only; no comma in one
+    // of two or three values); otherwise says why not and gives false.
+    bool valuesUsable();
+
     AppContext& ctx_;
     bool several_ = false;
     bool addMode_ = true;

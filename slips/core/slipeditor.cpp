@@ -428,11 +428,10 @@ void SlipEditor::finishCellEdit(int line, int column, const QString& text) {
     itiranSet& l = lineAt(line);
     const QString key = columnKey(column);
     if (key == QLatin1String("tekiyo")) {
-        if (!FitsTextWidth(tables::Siwake, QStringLiteral("Tekiyou"), text)) {
-            const int bytes = TextWidth(tables::Siwake, QStringLiteral("Tekiyou"));
-            ctx_.prompter().message(
-                QStringLiteral("摘要は全角%1文字（半角%2文字）までです").arg(bytes / 2).arg(bytes),
-                kConfirm);
+        const QString field = QStringLiteral("%1行目の摘要").arg(line);
+        if (const QString problem = TextInputProblem(text, kDescriptionChars, field);
+            !problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
             return;
         }
         l.Tekiyou = text;
@@ -610,8 +609,8 @@ bool SlipEditor::registerSelection(const QString& selected) {
     if (ctx_.prompter().ask(QStringLiteral("摘要辞書に登録しますか"), QString(), Buttons::YesNo) !=
         Answer::Yes)
         return false;
-    if (!DescriptionFits(selected)) {
-        ctx_.prompter().message(DescriptionTooLongMessage(), kConfirm);
+    if (const QString problem = DictionaryTextProblem(selected); !problem.isEmpty()) {
+        ctx_.prompter().message(problem, kConfirm);
         return false;
     }
     int debit = 0, credit = 0;

@@ -4,6 +4,7 @@
 #include "books/core/context.h"
 #include "books/core/dates.h"
 #include "books/core/schema.h"
+#include "books/core/textutil.h"
 #include "slips/core/slip.h"
 
 #include <QFile>
@@ -324,9 +325,10 @@ private:
         p.amount = *amount;
 
         p.description = fields.at(index_[cDescription]);
-        if (!FitsTextWidth(tables::Siwake, QStringLiteral("Tekiyou"), p.description))
-            fail(line, QStringLiteral("摘要が長すぎます（半角%1文字まで）")
-                           .arg(TextWidth(tables::Siwake, QStringLiteral("Tekiyou"))));
+        const QString problem =
+            TextInputProblem(p.description, kDescriptionChars, QStringLiteral("摘要"));
+        if (!problem.isEmpty())
+            fail(line, problem);
 
         if (key != key_ || pending_.isEmpty()) {
             flush();

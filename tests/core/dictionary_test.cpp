@@ -175,13 +175,29 @@ TEST_F(Dictionary, DescriptionModeDialog) {
     EXPECT_FALSE(d.closed());
     EXPECT_EQ(f.prompter.lastText(), QStringLiteral("入力がありません"));
     EXPECT_EQ(f.prompter.prompts().last().caption, QStringLiteral("確認"));
-    d.setField(0, QString(16, QChar(0x3042))); // 32 bytes: longer than the dictionary keeps
-    d.enter(0);
-    EXPECT_FALSE(d.confirmed());
-    d.setField(0, QString(15, QChar(0x3042)));
+    // An entry holds 30 characters, full-width or not, and only characters with a Shift-JIS form.
+    const QString refused[][2] = {
+        {QString(31, QChar(0x3042)),
+         QStringLiteral("摘要辞書の摘要が長すぎます（30文字まで、31文字あります）")},
+        {QStringLiteral("お祝い🎉"),
+         QStringLiteral("摘要辞書の摘要に使えない文字「🎉」(U+1F389) があります（Shift-JIS "
+                        "にない文字は印刷できません）")},
+    };
+    for (const auto& [text, message] : refused) {
+        d.setField(0, text);
+        d.enter(0);
+        EXPECT_FALSE(d.confirmed());
+        EXPECT_FALSE(d.closed());
+        EXPECT_EQ(f.prompter.lastText(), message);
+        EXPECT_THROW(SaveDescription(ctx, 0, 5, 7, text), DbError);
+    }
+    d.setField(0, QString(30, QChar(0x3042)));
     d.enter(0);
     EXPECT_TRUE(d.confirmed());
-    EXPECT_EQ(ctx.hand.HandOverText, QString(15, QChar(0x3042)));
+    EXPECT_EQ(ctx.hand.HandOverText, QString(30, QChar(0x3042)));
+    add(5, 7, ctx.hand.HandOverText);
+    dic.LoadDescriptions(5, 7, false);
+    EXPECT_EQ(texts(), QStringList{QString(30, QChar(0x3042))});
 }
 
 TEST_F(Dictionary, SeveralValueModeDialog) {
@@ -236,6 +252,20 @@ TEST_F(Dictionary, SeveralValueModeDialog) {
     three.pressButton();
     EXPECT_FALSE(three.closed());
     EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("旅費,交通費"));
+
+    // A value with a character that has no Shift-JIS form is refused, naming its field.
+    three.setField(1, QStringLiteral("本"));
+    three.setField(2, QStringLiteral("𠮷野家"));
+    three.pressButton();
+    EXPECT_FALSE(three.closed());
+    EXPECT_EQ(f.prompter.lastText(),
+              QStringLiteral("略称2に使えない文字「𠮷」(U+20BB7) があります（Shift-JIS "
+                             "にない文字は印刷できません）"));
+    InputDialogModel emoji(ctx, InputRequest{env, QStringLiteral("科目名"), QString(), true});
+    emoji.setField(0, QStringLiteral("雑費☕"));
+    EXPECT_EQ(emoji.enter(0), -1);
+    EXPECT_FALSE(emoji.closed());
+    EXPECT_TRUE(f.prompter.lastText().startsWith(QStringLiteral("科目名に使えない文字「☕」")));
 }
 
 } // namespace

@@ -69,6 +69,13 @@ TEST(LedgerEdit, LineIsStoredOnceItHasADateAndACounterAccount) {
     m.beginCellEdit(2, 5);
     m.finishCellEdit(2, 5, text);
     EXPECT_EQ(f.only(id).Tekiyou, text);
+    // Up to 60 characters of any width; a character without a Shift-JIS form is refused.
+    for (const QString& refused : {QString(61, QChar(0x3042)), QStringLiteral("会費🎉")}) {
+        m.beginCellEdit(2, 5);
+        m.finishCellEdit(2, 5, refused);
+        EXPECT_EQ(f.only(id).Tekiyou, text);
+    }
+    EXPECT_TRUE(f.prompter.lastText().startsWith(QStringLiteral("摘要に使えない文字「🎉」")));
 
     // An amount in the credit column credits the ledger account; the input line gets a
     // successor.

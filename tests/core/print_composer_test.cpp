@@ -70,6 +70,16 @@ TEST(PrintComposer, MultiLineTextWrapsAndDropsLinesBelowItsBox) {
         // A Latin word moves whole to the next line; a word wider than a line is broken.
         {QStringLiteral("bus fare"), 60, 80, {QStringLiteral("bus"), QStringLiteral("fare")}},
         {QStringLiteral("2024/04/01"), 50, 80, {QStringLiteral("2024/"), QStringLiteral("04/01")}},
+        // An opening bracket moves to the next line; closing ones and punctuation take the
+        // character before them along.
+        {QStringLiteral("子育て支（年額）"),
+         100,
+         80,
+         {QStringLiteral("子育て支"), QStringLiteral("（年額）")}},
+        {QStringLiteral("食材購入費。残り"),
+         100,
+         80,
+         {QStringLiteral("食材購入"), QStringLiteral("費。残り")}},
     };
     for (const Case& c : cases) {
         PageComposer pc;

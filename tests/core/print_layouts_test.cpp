@@ -2,6 +2,7 @@
 
 #include "core/print_fixture.h"
 #include "printing/core/compose.h"
+#include "printing/core/layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ TEST(PrintLayouts, LedgerOf22LinesFitsOnePageAndThe23rdOpensPage2) {
     EXPECT_EQ(BoxOf(p, QStringLiteral("前繰越金額")), QRect(750, 452, 425, 30));
     EXPECT_EQ(BoxOf(p, QStringLiteral("1,250,000")), QRect(1720, 452, 250, 30));
     EXPECT_EQ(BoxOf(p, QStringLiteral("元  帳")), QRect(0, 130, 2100, 50));
-    EXPECT_EQ(BoxOf(p, QStringLiteral("印刷日 2024年11月5日")), QRect(1600, 280, 300, 30));
+    // The print date's box is as wide as the widest date ("印刷日 2000年12月28日").
+    EXPECT_EQ(BoxOf(p, QStringLiteral("印刷日 2024年11月5日")), QRect(1585, 280, 315, 30));
     EXPECT_EQ(BoxOf(p, QStringLiteral("2024年04月01日～2025年03月31日")),
               QRect(100, 330, 2050, 30));
     // Line ids: the first row 20 below the header's line, then one row every 100.
@@ -272,4 +274,166 @@ TEST(PrintLayouts, TrialBalanceAndMonthlyStatements) {
 
     EXPECT_TRUE(FindText(Compose(printfixture::Monthly(2)).pages[0], QStringLiteral("収支計算書")));
     EXPECT_EQ(Compose(printfixture::Monthly(1, 50)).pageCount(), 2);
+}
+
+namespace {
+
+ReportDocument ComposeOn(const HandOver& hand, QDate today) {
+    ComposeOptions options;
+    options.today = today;
+    return ComposeReport(hand, printfixture::Seti(), options);
+}
+
+// The texts drawn with their box's left edge at x between y0 and y1, top to bottom, joined.
+QString CellText(const Page& page, int x, int y0, int y1) {
+    QString text;
+    for (const DrawOp& op : page.ops)
+        if (op.kind == DrawOp::Kind::Text && op.box.left() == x && op.box.top() >= y0 &&
+            op.box.top() < y1)
+            text += op.text;
+    return text;
+}
+
+QStringList ClippedTexts(const Page& page) {
+    QStringList texts;
+    for (const DrawOp& op : page.ops)
+        if (op.kind == DrawOp::Kind::Text && op.clipped)
+            texts.append(op.text);
+    return texts;
+}
+
+const QString kLongKind = QStringLiteral("事業部門（子ども食堂・学習支援・配食）");
+const QString kLongName = QStringLiteral("子ども食堂・学習支援事業部門"); // 14 characters
+const QString kLongDescription =
+    QStringLiteral("子ども食堂第3回 食材購入（青果店・精肉店・乾物店）と会場費、ボランティア"
+                   "交通費・会場設営備品の立替精算 26年12月分");
+
+} // namespace
+
+TEST(PrintLayouts, PrintDateFitsItsBoxOnTheWidestDates) {
+    const QString date = QStringLiteral("印刷日 2026年12月13日");
+    struct Case {
+        const char* report;
+        HandOver hand;
+        int right; // the box's right edge stays where it was
+    };
+    const Case cases[] = {
+        {"ledger", printfixture::Ledger(3), 50 + 1550 + 300},
+        {"trial balance", printfixture::TrialBalance(5), 165 + 1300 + 300},
+        {"monthly statement", printfixture::Monthly(2), 230 + 1300 + 300},
+        {"figures by account", printfixture::ByAccount(true, 3), 210 + 1200 + 300},
+        {"figures by account (rows)", printfixture::ByAccount(false, 3), 182 + 1200 + 300},
+    };
+    for (const Case& c : cases) {
+        const Page page = ComposeOn(c.hand, QDate(2026, 12, 13)).pages.value(0);
+        const DrawOp* op = FindText(page, date);
+        ASSERT_TRUE(op) << c.report;
+        EXPECT_FALSE(op->clipped) << c.report;
+        EXPECT_EQ(op->box.left() + op->box.width(), c.right) << c.report;
+        EXPECT_GE(op->box.width(), FixedPitchMeasurer().textWidth(date, kGothicFace, 30));
+    }
+}
+
+TEST(PrintLayouts, DepartmentsAndAccountsAreNeverCut) {
+    // Slip: the department stays whole under a kind name shortened with "…".
+    HandOver slip = printfixture::Slip(1);
+    slip.SlipPrintLines[0].KariBumonBunName = kLongKind;
+    slip.SlipPrintLines[0].KariBumonName = QStringLiteral("会費");
+    slip.SlipPrintLines[1].KariBumonBunName = kLongKind;
+    slip.SlipPrintLines[1].KariBumonName = kLongName;
+    slip.SlipPrintLines[2].KariName = QStringLiteral("ボランティア活動保険料（年額）"); // 15
+    const Page s = Compose(slip).pages[0];
+    EXPECT_EQ(ClippedTexts(s), QStringList());
+    const int x = 232 + 10; // the department column of the A4 transfer slip
+    const QString first = CellText(s, x, 380, 460);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("…会費"))) << first.toStdString();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("事業部門"))) << first.toStdString();
+    EXPECT_TRUE(CellText(s, x, 460, 540).endsWith(kLongName));
+    EXPECT_TRUE(CellText(s, x + 470, 540, 620).endsWith(QStringLiteral("保険料（年額）")));
+
+    // Ledger: the same for its department and account columns.
+    HandOver ledger = printfixture::Ledger(2);
+    ledger.LedgerPrintLines[0].KariBumonBunName = kLongKind;
+    ledger.LedgerPrintLines[0].KariBumonName = kLongName;
+    ledger.LedgerPrintLines[1].AiteBunName = QStringLiteral("その他の事業費（子ども食堂）");
+    ledger.LedgerPrintLines[1].AiteName = QStringLiteral("ボランティア活動保険料");
+    const Page l = Compose(ledger).pages[0];
+    EXPECT_EQ(ClippedTexts(l), QStringList());
+    EXPECT_TRUE(CellText(l, 50 + 305 + 15, 515, 615).endsWith(kLongName));
+    const QString account = CellText(l, 50 + 535 + 15, 615, 715);
+    EXPECT_TRUE(account.endsWith(QStringLiteral("…ボランティア活動保険料")))
+        << account.toStdString();
+
+    // Journal book: the grid's two-line cells.
+    HandOver journal = printfixture::Journal(2);
+    ReportGrid g;
+    g.appendRow(journal.PrintGrids[0].row(0));
+    QStringList row = journal.PrintGrids[0].row(1);
+    row[2] = kLongKind + QStringLiteral("\n会費");
+    g.appendRow(row);
+    journal.PrintGrids = {g};
+    const Page j = Compose(journal).pages[0];
+    EXPECT_EQ(ClippedTexts(j), QStringList());
+    EXPECT_TRUE(CellText(j, 200 + 180 + 5, 400, 480).endsWith(QStringLiteral("…会費")));
+}
+
+TEST(PrintLayouts, LongDescriptionsAreSetSmallerNotCut) {
+    ASSERT_EQ(CharCount(kLongDescription), 60);
+    HandOver slip = printfixture::Slip(2);
+    slip.SlipPrintLines[0].Tekiyou = kLongDescription;
+    HandOver ledger = printfixture::Ledger(1);
+    ledger.LedgerPrintLines[0].Tekiyou = kLongDescription;
+    HandOver journal = printfixture::Journal(1);
+    ReportGrid g;
+    g.appendRow(journal.PrintGrids[0].row(0));
+    QStringList row = journal.PrintGrids[0].row(1);
+    row[5] = kLongDescription;
+    g.appendRow(row);
+    journal.PrintGrids = {g};
+    struct Case {
+        const char* report;
+        HandOver hand;
+        int x, y0, y1; // the description cell
+    };
+    const Case cases[] = {
+        {"receipt slip", slip, 327 + 540 + 10, 380, 460},
+        {"ledger", ledger, 50 + 765 + 15, 515, 595},
+        {"journal", journal, 200 + 1020 + 5, 400, 480},
+    };
+    for (const Case& c : cases) {
+        const Page page = Compose(c.hand).pages[0];
+        // Lines break at spaces, which do not start or end a line.
+        EXPECT_EQ(CellText(page, c.x, c.y0, c.y1).remove(QLatin1Char(' ')),
+                  QString(kLongDescription).remove(QLatin1Char(' ')))
+            << c.report;
+        EXPECT_EQ(ClippedTexts(page), QStringList()) << c.report;
+    }
+}
+
+TEST(PrintLayouts, WideAmountsAreSetSmallerNotCut) {
+    HandOver ledger = printfixture::Ledger(2);
+    itiranSet& l = ledger.LedgerPrintLines[1];
+    l.Kari_KingakuC = 9999999999999; // 13 digits, the largest amount of a line
+    l.Kasi_KingakuC = 0;
+    l.Zandaka = -12345678901234; // 14 digits
+    ledger.LedgerPrintTotals[2] = MoneyText(true, l.Zandaka);
+    const Page p = Compose(ledger).pages[0];
+    EXPECT_EQ(ClippedTexts(p), QStringList());
+    for (const QString& amount :
+         {QStringLiteral("9,999,999,999,999"), QStringLiteral("-12,345,678,901,234")}) {
+        const DrawOp* op = FindText(p, amount);
+        ASSERT_TRUE(op) << amount.toStdString();
+        EXPECT_LT(op->fontHeight, 30);
+        EXPECT_GE(op->fontHeight, layouts::kMinFontHeight);
+    }
+    // Still right-aligned on the right edge of its column.
+    EXPECT_EQ(BoxesOf(p, QStringLiteral("-12,345,678,901,234")).first().right(),
+              BoxOf(p, QStringLiteral("1,406,000")).right());
+
+    HandOver slip = printfixture::Slip(1);
+    slip.SlipPrintLines[0].Kari_KingakuC = slip.SlipPrintLines[0].Kasi_KingakuC = 9999999999999;
+    const Page s = Compose(slip).pages[0];
+    EXPECT_EQ(ClippedTexts(s), QStringList());
+    EXPECT_TRUE(FindText(s, QStringLiteral("9,999,999,999,999")));
+    EXPECT_TRUE(FindText(s, QStringLiteral("10,000,000,005,159"))); // the total
 }

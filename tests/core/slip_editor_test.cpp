@@ -372,9 +372,15 @@ TEST_F(Editor, DescriptionCellsAndTheirGrid) {
     EXPECT_EQ(ed.cellText(1, col("tekiyo")), QStringLiteral("会費"));
     EXPECT_EQ(ed.pickDescription(0, 1), -1) << "an empty cell";
 
-    type(1, "tekiyo", QString(31, QChar(0x3042))); // 62 bytes
-    EXPECT_EQ(lastPrompt().text, QStringLiteral("摘要は全角30文字（半角60文字）までです"));
+    type(1, "tekiyo", QString(61, QChar(0x3042)));
+    EXPECT_EQ(lastPrompt().text,
+              QStringLiteral("1行目の摘要が長すぎます（60文字まで、61文字あります）"));
     EXPECT_EQ(ed.cellText(1, col("tekiyo")), QStringLiteral("会費"));
+    type(1, "tekiyo", QStringLiteral("会費😀"));
+    EXPECT_TRUE(lastPrompt().text.startsWith(QStringLiteral("1行目の摘要に使えない文字「😀」")));
+    EXPECT_EQ(ed.cellText(1, col("tekiyo")), QStringLiteral("会費"));
+    type(1, "tekiyo", QString(60, QChar(0x3042)));
+    EXPECT_EQ(ed.lines()[0].Tekiyou, QString(60, QChar(0x3042)));
     type(1, "tekiyo", QStringLiteral("会費 \"5月\""));
     EXPECT_EQ(ed.lines()[0].Tekiyou, QStringLiteral("会費 \"5月\""));
 

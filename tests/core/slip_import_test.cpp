@@ -100,6 +100,7 @@ TEST_F(Import, BadLineRejectsTheWholeFile) {
         {good + "C,20240407,1,,12,2,100\n", 4, "列の数が 7 です"},
         {good + "C,20240407,1,,12,2,100,\"open\n", 4, "引用符が閉じていません"},
         {good + "C,20240407,1,,12,2,100," + QByteArray(61, 'x') + "\n", 4, "摘要が長すぎます"},
+        {good + "C,20240407,1,,12,2,100,お祝い\xF0\x9F\x8E\x89\n", 4, "摘要に使えない文字「🎉」"},
         {good + "C,20240407,1,,12,2,100,\xFF\xFE\n", 4, "UTF-8"},
         {good + eleven, 14, "10行までです"},
         {"slip,date,kind,dept,debit,credit,amount\n", 1, "列 description がありません"},

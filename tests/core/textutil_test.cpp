@@ -136,3 +136,42 @@ TEST(TextUtil, FieldValueReaders) {
                  ConversionError);
     EXPECT_THROW(ValueMoneyText(QVariant(QStringLiteral("12a"))), ConversionError);
 }
+
+TEST(TextUtil, CharactersWithoutAShiftJisForm) {
+    struct Case {
+        const char* text;
+        const char* first; // the first character refused, "" when none
+    };
+    const Case cases[] = {
+        {"会費 4月分 ｱｲｳ abc", ""},
+        {"①㈱№㍻ⅰ髙﨑～－∥￢", ""}, // CP932's own extensions
+        {"10〜12月−‖—¢£¬", ""},     // JIS forms of CP932's characters
+        {"お祝い😀", "😀"},
+        {"吉田と𠮷田", "𠮷"},
+        {"café", "é"},
+        {"外字\xEE\x80\x80", "\xEE\x80\x80"}, // U+E000, a user-defined character
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstNonCp932Char(QString::fromUtf8(c.text)), QString::fromUtf8(c.first))
+            << c.text;
+}
+
+TEST(TextUtil, TextInputProblemsNameTheFieldAndTheCharacter) {
+    const QString field = QStringLiteral("3行目の摘要");
+    // Characters are counted, whatever their width in Shift-JIS.
+    EXPECT_EQ(TextInputProblem(QString(60, QChar(0x3042)), kDescriptionChars, field), QString());
+    EXPECT_EQ(TextInputProblem(QString(60, QLatin1Char('x')), kDescriptionChars, field), QString());
+    EXPECT_EQ(TextInputProblem(QString(61, QChar(0x3042)), kDescriptionChars, field),
+              QStringLiteral("3行目の摘要が長すぎます（60文字まで、61文字あります）"));
+    EXPECT_EQ(TextInputProblem(QString(30, QChar(0x3042)), kDictionaryChars, field), QString());
+    EXPECT_EQ(TextInputProblem(QString(31, QChar(0x3042)), kDictionaryChars, field),
+              QStringLiteral("3行目の摘要が長すぎます（30文字まで、31文字あります）"));
+    EXPECT_EQ(TextInputProblem(QString(500, QChar(0x3042)), 0, field), QString()) << "no limit";
+    EXPECT_EQ(TextInputProblem(QStringLiteral("会費😀"), kDescriptionChars, field),
+              QStringLiteral("3行目の摘要に使えない文字「😀」(U+1F600) があります（Shift-JIS "
+                             "にない文字は印刷できません）"));
+    EXPECT_EQ(TextInputProblem(QStringLiteral("𠮷"), 0, QStringLiteral("科目名")),
+              QStringLiteral("科目名に使えない文字「𠮷」(U+20BB7) があります（Shift-JIS "
+                             "にない文字は印刷できません）"));
+}

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,6 +66,96 @@ PageButtons ButtonsOf(const PrintPreviewWindow& w) {
     return {enabled("FirstPageBtn"), enabled("PriorPageBtn"), enabled("NextPageBtn"),
             enabled("LastPageBtn"), w.findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->text()};
 }
+
+// A printer whose job fails where the test says: when a page is begun, or when the job ends
+// (the spooler refuses it).
+class FailingPrinter : public QPrinter {
+public:
+    enum class Failure { None, NewPage, End };
+
+    explicit FailingPrinter(Failure failure) : print_(failure), paint_(failure, print_) {
+        setEngines(&print_, &paint_);
+    }
+
+private:
+    class PrintEngine : public QPrintEngine {
+    public:
+        explicit PrintEngine(Failure failure) : failure_(failure) {}
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+            properties_[key] = value;
+        }
+        QVariant property(PrintEnginePropertyKey key) const override {
+            if (key == PPK_Resolution)
+                return 254;
+            return properties_.value(key);
+        }
+        bool newPage() override {
+            if (failure_ != Failure::NewPage)
+                return true;
+            state_ = QPrinter::Error;
+            return false;
+        }
+        bool abort() override {
+            state_ = QPrinter::Aborted;
+            return true;
+        }
+        int metric(QPaintDevice::PaintDeviceMetric m) const override {
+            switch (m) {
+            case QPaintDevice::PdmWidth:
+                return 2100;
+            case QPaintDevice::PdmHeight:
+                return 2970;
+            case QPaintDevice::PdmDpiX:
+            case QPaintDevice::PdmDpiY:
+            case QPaintDevice::PdmPhysicalDpiX:
+            case QPaintDevice::PdmPhysicalDpiY:
+                return 254;
+            case QPaintDevice::PdmDepth:
+                return 32;
+            case QPaintDevice::PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 1;
+            }
+        }
+        QPrinter::PrinterState printerState() const override { return state_; }
+        Failure failure_;
+        QPrinter::PrinterState state_ = QPrinter::Idle;
+
+    private:
+        QHash<int, QVariant> properties_;
+    };
+
+    class PaintEngine : public QPaintEngine {
+    public:
+        PaintEngine(Failure failure, PrintEngine& print) : failure_(failure), print_(print) {}
+        bool begin(QPaintDevice*) override {
+            print_.state_ = QPrinter::Active;
+            return true;
+        }
+        bool end() override {
+            if (failure_ == Failure::End) {
+                print_.state_ = QPrinter::Error;
+                return false;
+            }
+            print_.state_ = QPrinter::Idle;
+            return true;
+        }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return QPaintEngine::Pdf; } // as the CUPS engine
+
+    private:
+        Failure failure_;
+        PrintEngine& print_;
+    };
+
+    PrintEngine print_;
+    PaintEngine paint_;
+};
 
 } // namespace
 
@@ -215,6 +307,28 @@ private Q_SLOTS:
         QCOMPARE(text.count(QLatin1Char('\f')), 1);
         QVERIFY(text.contains(QStringLiteral("ページ 2")));
         QVERIFY(!text.contains(QStringLiteral("ページ 1")));
+    }
+
+    void aFailedPrintJobIsReported() {
+        const ReportDocument doc = Compose(printfixture::Journal(65)); // three pages
+        struct Case {
+            FailingPrinter::Failure failure;
+            bool printed;
+            QString error;
+        };
+        const Case cases[] = {
+            {FailingPrinter::Failure::None, true, QString()},
+            {FailingPrinter::Failure::NewPage, false,
+             QStringLiteral("印刷できませんでした（2ページ目）")},
+            {FailingPrinter::Failure::End, false,
+             QStringLiteral("印刷できませんでした（印刷ジョブを送れません）")},
+        };
+        for (const Case& c : cases) {
+            FailingPrinter printer(c.failure);
+            QString error;
+            QCOMPARE(PrintReportPages(printer, doc, 1, 3, &error), c.printed);
+            QCOMPARE(error, c.error);
+        }
     }
 
     void longSingleLineIsCutAtItsBox() {
