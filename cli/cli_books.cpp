@@ -1,4 +1,4 @@
-#include "books_reports/core/cli_books.h"
+#include "cli/cli_books.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"
@@ -8,7 +8,7 @@
 #include "books/core/textutil.h"
 #include "books_reports/core/journalbook.h"
 #include "books_reports/core/ledger.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "books_reports/core/cli_reports.h"
+#include "cli/cli_reports.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"
@@ -8,7 +8,7 @@
 #include "books_reports/core/monthly_statements.h"
 #include "books_reports/core/report_common.h"
 #include "books_reports/core/trial_balance.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 namespace sora {
 

@@ -1,4 +1,4 @@
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 #include "books/core/context.h"
 #include "shell/core/startup.h"

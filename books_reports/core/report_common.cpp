@@ -5,7 +5,7 @@
 #include "books/core/journalsum.h"
 #include "books/core/money.h"
 #include "books/core/textutil.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 #include <QHash>
 #include <QRegularExpression>
