@@ -70,6 +70,32 @@ int statementKind(const AppContext& ctx, const CliOptions& opt, int page) {
     return kind;
 }
 
+// A department scope written as "all", "kind:K", "group:K:G", "sub:N" or "dept:ID".
+ReportScope ParseReportScope(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    auto number = [&](int i) {
+        bool ok = false;
+        const int v = parts.value(i).toInt(&ok);
+        if (!ok || v < 0)
+            throw CliUsageError(QStringLiteral("bad department scope: %1").arg(text));
+        return v;
+    };
+    const QString head = parts.value(0).toLower();
+    if (head == QLatin1String("all") && parts.size() == 1)
+        return ReportScope::All();
+    if (head == QLatin1String("kind") && parts.size() == 2)
+        return ReportScope::OfKind(number(1));
+    if (head == QLatin1String("group") && parts.size() == 3)
+        return {ReportScope::Level::Group, number(1), number(2), 0, 0};
+    if (head == QLatin1String("sub") && parts.size() == 2)
+        return {ReportScope::Level::SubGroup, 0, 0, number(1), 0};
+    if (head == QLatin1String("dept") && parts.size() == 2)
+        return {ReportScope::Level::Department, 0, 0, 0, number(1)};
+    throw CliUsageError(
+        QStringLiteral("bad department scope: %1 (all, kind:K, group:K:G, sub:N, dept:ID)")
+            .arg(text));
+}
+
 ReportScope scopeOf(const CliOptions& opt) {
     return opt.has(QStringLiteral("--dept")) ? ParseReportScope(opt.value(QStringLiteral("--dept")))
                                              : ReportScope::All();
