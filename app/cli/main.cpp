@@ -1,4 +1,4 @@
-#include "shell/core/cli.h"
+#include "cli/cli.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -6,7 +6,7 @@
 #include <memory>
 
 #ifdef SORAMAME_WITH_PRINT
-#include "printing/forms/cli_print.h"
+#include "cli/cli_print.h"
 
 #include <QGuiApplication>
 #endif

@@ -2,12 +2,12 @@
 // portable install or the per-user folder; a second instance on the same data folder ends
 // silently.
 
+#include "books/core/appdir.h"
 #include "books/core/context.h"
 #include "books/core/textfile.h"
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/ui_conventions.h"
 #include "books/forms/uifont.h"
-#include "shell/core/appdir.h"
 #include "shell/core/startup.h"
 #include "shell/forms/formregistry.h"
 #include "shell/forms/mainmenu_form.h"

@@ -5,9 +5,9 @@
 // each other, the books session, and the prompter for questions and messages.
 
 #include "books/core/books.h"
+#include "books/core/itiranset.h"
 #include "books/core/prompter.h"
 #include "books/core/reportgrid.h"
-#include "slips/core/itiranset.h"
 
 #include <QString>
 #include <QStringList>

@@ -42,6 +42,15 @@ qint64 CsvSum(const QString& list) {
     return sum;
 }
 
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString q = text;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 qint64 NumberFromText(const QString& text) {
     QString kept;
     for (QChar c : text) {

@@ -27,6 +27,9 @@ int CsvIndexOf(const QString& word, const QString& list);
 // Sum of NumberFromText of every item.
 qint64 CsvSum(const QString& list);
 
+// Quotes one CSV field when it holds a comma, a quote or a line break.
+QString CsvField(const QString& text);
+
 // Keeps the characters "0123456789-" in order and converts them; empty gives 0. A kept text that
 // is not an integer (a minus sign after a digit, or too many digits) raises ConversionError.
 qint64 NumberFromText(const QString& text);

@@ -1,6 +1,6 @@
 #include "books/forms/help.h"
 
-#include "shell/core/appdir.h"
+#include "books/core/appdir.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -14,11 +14,11 @@
 
 #include "books/core/caches.h"
 #include "books/core/formprefs.h"
+#include "books/core/itiranset.h"
 #include "books/core/period.h"
 #include "books_reports/core/slipopener.h"
 #include "slips/core/dictionary.h"
 #include "slips/core/inputdialog.h"
-#include "slips/core/itiranset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "books_reports/core/report_common.h"
 
 #include "books/core/caches.h"
+#include "books/core/csv.h"
 #include "books/core/dates.h"
 #include "books/core/journalsum.h"
 #include "books/core/money.h"
 #include "books/core/textutil.h"
-#include "shell/core/cli_support.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -58,31 +58,6 @@ QString ReportScopeText(const AppContext& ctx, const ReportScope& scope, const Q
     default:
         return allText;
     }
-}
-
-ReportScope ParseReportScope(const QString& text) {
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    auto number = [&](int i) {
-        bool ok = false;
-        const int v = parts.value(i).toInt(&ok);
-        if (!ok || v < 0)
-            throw CliUsageError(QStringLiteral("bad department scope: %1").arg(text));
-        return v;
-    };
-    const QString head = parts.value(0).toLower();
-    if (head == QLatin1String("all") && parts.size() == 1)
-        return ReportScope::All();
-    if (head == QLatin1String("kind") && parts.size() == 2)
-        return ReportScope::OfKind(number(1));
-    if (head == QLatin1String("group") && parts.size() == 3)
-        return {ReportScope::Level::Group, number(1), number(2), 0, 0};
-    if (head == QLatin1String("sub") && parts.size() == 2)
-        return {ReportScope::Level::SubGroup, 0, 0, number(1), 0};
-    if (head == QLatin1String("dept") && parts.size() == 2)
-        return {ReportScope::Level::Department, 0, 0, 0, number(1)};
-    throw CliUsageError(
-        QStringLiteral("bad department scope: %1 (all, kind:K, group:K:G, sub:N, dept:ID)")
-            .arg(text));
 }
 
 QString ReportScopeKey(const ReportScope& scope) {

@@ -44,9 +44,7 @@ struct ReportScope {
 // the kind, aggregation group, group or department.
 QString ReportScopeText(const AppContext& ctx, const ReportScope& scope, const QString& allText);
 
-// The scope written as a command-line value: "all", "kind:K", "group:K:G", "sub:N", "dept:ID".
-// Throws CliUsageError for anything else.
-ReportScope ParseReportScope(const QString& text);
+// The scope as a short key: "all", "kind:K", "group:K:G", "sub:N", "dept:ID".
 QString ReportScopeKey(const ReportScope& scope);
 
 // The departments a scope keeps, from the department list: every row (all), or the rows whose

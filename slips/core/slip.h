@@ -6,7 +6,7 @@
 //   kind 3 cash payment   debit the line's counter account, credit cash.
 // A slip is written in one transaction, so either every line of it is stored or none.
 
-#include "slips/core/itiranset.h"
+#include "books/core/itiranset.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "shell/core/cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 
 #include "fixture.h"
 
-#include "books/core/cli_data.h"
-#include "books/core/export.h"
-#include "books/core/generator.h"
 #include "books_reports/core/aggregation.h"
 #include "books_reports/core/monthly_statements.h"
 #include "books_reports/core/trial_balance.h"
-#include "shell/core/cli_init.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_data.h"
+#include "cli/cli_init.h"
+#include "cli/cli_support.h"
+#include "slips/core/export.h"
+#include "slips/core/generator.h"
 #include "slips/core/slip.h"
 #include "slips/core/slipimport.h"
 

@@ -4,9 +4,9 @@
 
 #include "fixture.h"
 
-#include "books/core/generator.h"
 #include "books/core/journalsum.h"
 #include "books/core/schema.h"
+#include "slips/core/generator.h"
 #include "slips/core/slip.h"
 
 #include <QCryptographicHash>

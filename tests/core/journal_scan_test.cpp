@@ -4,9 +4,9 @@
 
 #include "books/core/books.h"
 #include "books/core/context.h"
+#include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/fixture.h"
-#include "shell/core/cli.h"
-#include "shell/core/cli_support.h"
 #include "slips/core/slip.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "fixture.h"
 
 #include "books/core/context.h"
-#include "books_reports/core/cli_books.h"
-#include "shell/core/cli_init.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_books.h"
+#include "cli/cli_init.h"
+#include "cli/cli_support.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

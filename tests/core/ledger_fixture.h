@@ -9,7 +9,7 @@
 #include "fixture.h"
 
 #include "books/core/caches.h"
-#include "slips/core/itiranset.h"
+#include "books/core/itiranset.h"
 
 #include <QVector>
 

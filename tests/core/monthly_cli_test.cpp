@@ -4,9 +4,9 @@
 #include "fixture.h"
 
 #include "books/core/context.h"
-#include "books_reports/core/cli_reports.h"
-#include "shell/core/cli.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli.h"
+#include "cli/cli_reports.h"
+#include "cli/cli_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/appdir.h"
+#include "books/core/appdir.h"
 
 #include "books/core/context.h"
 #include "books/core/textfile.h"

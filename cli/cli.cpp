@@ -1,15 +1,15 @@
-#include "shell/core/cli.h"
+#include "cli/cli.h"
 
-#include "books/core/cli_data.h"
+#include "books/core/appdir.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
 #include "books/core/journalsum.h"
 #include "books/core/textfile.h"
-#include "books_reports/core/cli_books.h"
-#include "books_reports/core/cli_reports.h"
-#include "shell/core/appdir.h"
-#include "shell/core/cli_init.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_books.h"
+#include "cli/cli_data.h"
+#include "cli/cli_init.h"
+#include "cli/cli_reports.h"
+#include "cli/cli_support.h"
 #include "slips/core/slipimport.h"
 
 #include <QMap>

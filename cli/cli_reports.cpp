@@ -1,4 +1,4 @@
-#include "books_reports/core/cli_reports.h"
+#include "cli/cli_reports.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"
@@ -8,7 +8,7 @@
 #include "books_reports/core/monthly_statements.h"
 #include "books_reports/core/report_common.h"
 #include "books_reports/core/trial_balance.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 namespace sora {
 
@@ -68,6 +68,32 @@ int statementKind(const AppContext& ctx, const CliOptions& opt, int page) {
     if (kind != 99 && KindName(ctx, kind).isEmpty())
         throw CliUsageError(QStringLiteral("--kind: no department kind %1").arg(kind));
     return kind;
+}
+
+// A department scope written as "all", "kind:K", "group:K:G", "sub:N" or "dept:ID".
+ReportScope ParseReportScope(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    auto number = [&](int i) {
+        bool ok = false;
+        const int v = parts.value(i).toInt(&ok);
+        if (!ok || v < 0)
+            throw CliUsageError(QStringLiteral("bad department scope: %1").arg(text));
+        return v;
+    };
+    const QString head = parts.value(0).toLower();
+    if (head == QLatin1String("all") && parts.size() == 1)
+        return ReportScope::All();
+    if (head == QLatin1String("kind") && parts.size() == 2)
+        return ReportScope::OfKind(number(1));
+    if (head == QLatin1String("group") && parts.size() == 3)
+        return {ReportScope::Level::Group, number(1), number(2), 0, 0};
+    if (head == QLatin1String("sub") && parts.size() == 2)
+        return {ReportScope::Level::SubGroup, 0, 0, number(1), 0};
+    if (head == QLatin1String("dept") && parts.size() == 2)
+        return {ReportScope::Level::Department, 0, 0, 0, number(1)};
+    throw CliUsageError(
+        QStringLiteral("bad department scope: %1 (all, kind:K, group:K:G, sub:N, dept:ID)")
+            .arg(text));
 }
 
 ReportScope scopeOf(const CliOptions& opt) {

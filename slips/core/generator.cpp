@@ -1,4 +1,4 @@
-#include "books/core/generator.h"
+#include "slips/core/generator.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"

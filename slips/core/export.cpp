@@ -1,4 +1,4 @@
-#include "books/core/export.h"
+#include "slips/core/export.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"

@@ -1,4 +1,4 @@
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
 
 #include "books/core/context.h"
 #include "shell/core/startup.h"
@@ -47,15 +47,6 @@ void CliOpenBooks(AppContext& ctx) {
         throw std::runtime_error(r.error.toStdString());
     if (r.outcome != Startup::Outcome::Running || ctx.Seti.PeriodStart == 0)
         throw CliUsageError(QStringLiteral("no fiscal period: run 'soramame-cli init' first"));
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString q = text;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace sora

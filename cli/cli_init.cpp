@@ -1,4 +1,4 @@
-#include "shell/core/cli_init.h"
+#include "cli/cli_init.h"
 
 #include "books/core/books.h"
 #include "books/core/context.h"

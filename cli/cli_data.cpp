@@ -1,9 +1,9 @@
-#include "books/core/cli_data.h"
+#include "cli/cli_data.h"
 
 #include "books/core/context.h"
-#include "books/core/export.h"
-#include "books/core/generator.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_support.h"
+#include "slips/core/export.h"
+#include "slips/core/generator.h"
 
 #include <QElapsedTimer>
 

@@ -1,11 +1,11 @@
-#include "printing/forms/cli_print.h"
+#include "cli/cli_print.h"
 
 #include "books/core/context.h"
-#include "books_reports/core/cli_books.h"
-#include "books_reports/core/cli_reports.h"
+#include "cli/cli_books.h"
+#include "cli/cli_reports.h"
+#include "cli/cli_support.h"
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
-#include "shell/core/cli_support.h"
 #include "slips/core/slipprint.h"
 
 #include <functional>

@@ -43,7 +43,4 @@ private:
 // program's start does. Throws CliUsageError when no fiscal period is registered yet.
 void CliOpenBooks(AppContext& ctx);
 
-// Quotes one CSV field when it holds a comma, a quote or a line break.
-QString CsvField(const QString& text);
-
 } // namespace sora

@@ -1,14 +1,14 @@
-#include "books_reports/core/cli_books.h"
+#include "cli/cli_books.h"
 
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
 #include "books/core/dates.h"
-#include "books/core/textfile.h"
 #include "books/core/textutil.h"
 #include "books_reports/core/journalbook.h"
 #include "books_reports/core/ledger.h"
-#include "shell/core/cli_support.h"
+#include "cli/cli_output.h"
+#include "cli/cli_support.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,58 +23,6 @@ const QString kMonth = QStringLiteral("--month");
 const QString kYear = QStringLiteral("--year");
 const QString kNext = QStringLiteral("--next");
 const QString kCsv = QStringLiteral("--csv");
-
-// Screen width of a text: CP932 bytes (a full-width character takes two columns).
-int displayWidth(const QString& text) {
-    return Cp932Length(text);
-}
-
-QString pad(const QString& text, int width, bool right) {
-    const QString fill(std::max(0, width - displayWidth(text)), QLatin1Char(' '));
-    return right ? fill + text : text + fill;
-}
-
-// The width of each column of a table: the widest of its texts.
-void widenColumns(QVector<int>& widths, const QStringList& row) {
-    for (int c = 0; c < row.size() && c < widths.size(); ++c)
-        widths[c] = std::max(widths[c], displayWidth(row.at(c)));
-}
-
-// Writes one row of a table: columns separated by two blanks; `right` marks right-aligned
-// columns.
-void writeTableRow(QTextStream& out, const QStringList& r, const QVector<int>& widths,
-                   const QVector<bool>& right) {
-    QString line;
-    for (int c = 0; c < widths.size(); ++c) {
-        if (c > 0)
-            line += QStringLiteral("  ");
-        line += pad(r.value(c), widths[c], right[c]);
-    }
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    out << line << "\n";
-}
-
-// Writes rows as columns separated by two blanks; `right` marks right-aligned columns.
-void writeTable(QTextStream& out, const QVector<QStringList>& rows, const QVector<bool>& right) {
-    QVector<int> widths(right.size(), 0);
-    for (const QStringList& r : rows)
-        widenColumns(widths, r);
-    for (const QStringList& r : rows)
-        writeTableRow(out, r, widths, right);
-}
-
-void writeCsvRow(QTextStream& out, const QStringList& r) {
-    QStringList fields;
-    for (const QString& f : r)
-        fields << CsvField(f);
-    out << fields.join(QLatin1Char(',')) << "\n";
-}
-
-void writeCsv(QTextStream& out, const QVector<QStringList>& rows) {
-    for (const QStringList& r : rows)
-        writeCsvRow(out, r);
-}
 
 // One text line of a two-line cell: the second line when there is one.
 QString lastLine(const QString& cell) {
@@ -257,23 +205,23 @@ int CliLedger(AppContext& ctx, const QStringList& args, QTextStream& out) {
     // The lines are made one at a time and written at once (a table takes one pass for the
     // column widths and one for the text), so that a long ledger is never held as text.
     if (csv) {
-        writeCsvRow(out,
+        WriteCsvRow(out,
                     QStringList{QStringLiteral("date"), QStringLiteral("slip"),
                                 QStringLiteral("department"), QStringLiteral("counter_account"),
                                 QStringLiteral("description"), QStringLiteral("debit"),
                                 QStringLiteral("credit"), QStringLiteral("balance")});
-        writeCsvRow(out, QStringList{QString(), QString(), QString(), QString(), m.openingCaption(),
+        WriteCsvRow(out, QStringList{QString(), QString(), QString(), QString(), m.openingCaption(),
                                      QString(), QString(), QString::number(m.openingBalance())});
         for (int i = 0; i < count; ++i) {
             const itiranSet l = m.line(i);
-            writeCsvRow(out,
+            WriteCsvRow(out,
                         QStringList{QString::number(l.Hizuke),
                                     l.DenNo > 0 ? QString::number(l.DenNo) : QString(),
                                     l.KariBumonName, l.AiteName, l.Tekiyou,
                                     QString::number(l.Kari_KingakuC),
                                     QString::number(l.Kasi_KingakuC), QString::number(l.Zandaka)});
         }
-        writeCsvRow(out, QStringList{QString(), QString(), QString(), QString(),
+        WriteCsvRow(out, QStringList{QString(), QString(), QString(), QString(),
                                      QStringLiteral("合計金額"), QString::number(m.debitTotal()),
                                      QString::number(m.creditTotal()),
                                      QString::number(m.netMovement())});
@@ -311,16 +259,16 @@ int CliLedger(AppContext& ctx, const QStringList& args, QTextStream& out) {
     };
     const QVector<bool> right{false, true, false, false, false, true, true, true};
     QVector<int> widths(right.size(), 0);
-    widenColumns(widths, header);
-    widenColumns(widths, opening);
+    WidenColumns(widths, header);
+    WidenColumns(widths, opening);
     for (int i = 0; i < count; ++i)
-        widenColumns(widths, lineRow(i));
-    widenColumns(widths, totals);
-    writeTableRow(out, header, widths, right);
-    writeTableRow(out, opening, widths, right);
+        WidenColumns(widths, lineRow(i));
+    WidenColumns(widths, totals);
+    WriteTableRow(out, header, widths, right);
+    WriteTableRow(out, opening, widths, right);
     for (int i = 0; i < count; ++i)
-        writeTableRow(out, lineRow(i), widths, right);
-    writeTableRow(out, totals, widths, right);
+        WriteTableRow(out, lineRow(i), widths, right);
+    WriteTableRow(out, totals, widths, right);
     return 0;
 }
 
@@ -373,11 +321,11 @@ int CliJournal(AppContext& ctx, const QStringList& args, QTextStream& out) {
                             kindText(r.FurikaeBetu)};
     }
     if (csv) {
-        writeCsv(out, rows);
+        WriteCsvRows(out, rows);
         return 0;
     }
     out << "仕訳日記帳  " << periodText(m.periodBar().kind(), m.range()) << "\n\n";
-    writeTable(out, rows, {false, true, false, false, false, false, true, false});
+    WriteTable(out, rows, {false, true, false, false, false, false, true, false});
     return 0;
 }
 
