@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
     }
 
     sora::SingleInstance instance(appDir);
-    if (!instance.tryLock())
-        return 0;
+    try {
+        if (!instance.tryLock())
+            return 0;
+    } catch (const std::exception& e) {
+        sora::ShowError(nullptr, e);
+        return 1;
+    }
 
     sora::MessageBoxPrompter prompter;
     sora::AppContext ctx(appDir, &prompter);
