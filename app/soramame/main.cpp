@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
 
     sora::MessageBoxPrompter prompter;
     sora::AppContext ctx(appDir, &prompter);
+    if (instance.readOnlyFolder())
+        ctx.books.requestReadOnly(QStringLiteral("データフォルダに書き込めない"));
     sora::TForm1 window(ctx);
     sora::RegisterMenuForms(window, ctx);
     prompter.setParent(&window);

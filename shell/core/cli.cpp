@@ -153,16 +153,17 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
         const bool writes = command == QLatin1String("init") ||
                             command == QLatin1String("import") ||
                             command == QLatin1String("generate");
-        bool locked = false;
-        try {
-            locked = lock.tryLock();
-        } catch (const FileError&) {
+        const bool locked = lock.tryLock();
+        if (lock.readOnlyFolder()) {
+            // No lock file can be made in a read-only folder, and nothing there can be written.
             if (writes)
-                throw;
-            // A read-only data folder cannot hold a lock file; reading goes on without one.
-            locked = true;
-        }
-        if (!locked) {
+                throw std::runtime_error(
+                    QStringLiteral("データフォルダ %1 に書き込めないため、%2 は実行できません")
+                        .arg(QDir::toNativeSeparators(appDir), command)
+                        .toStdString());
+            ctx.books.requestReadOnly(QStringLiteral("データフォルダ %1 に書き込めない")
+                                          .arg(QDir::toNativeSeparators(appDir)));
+        } else if (!locked) {
             if (writes)
                 throw std::runtime_error(
                     QStringLiteral("ソラマメ会計がこのデータフォルダの帳簿を開いているため、%1 は"

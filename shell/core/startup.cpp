@@ -160,6 +160,12 @@ bool SingleInstance::tryLock() {
     lock_.reset();
     if (error == QLockFile::LockFailedError)
         return false;
+    const QString folder = QFileInfo(path_).absolutePath();
+    // (Qt asks the file system, which refuses a read-only medium even to the administrator.)
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isWritable()) {
+        readOnlyFolder_ = true;
+        return true;
+    }
     // The lock file could not be made: say why, from a write of our own in its place.
     QString reason;
     QFile probe(path_);

@@ -75,16 +75,20 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this process now holds the lock (or held it already); false when another running
-    // instance holds it. Any other failure (a read-only folder, a full disk) raises FileError
-    // naming the lock file and the reason.
+    // True when this process may go on: it now holds the lock (or held it already), or the data
+    // folder is read-only, so that no lock file can be made and nothing there can be written
+    // (readOnlyFolder() then tells). False when another running instance holds the lock. Any
+    // other failure (a full disk, a folder that has gone) raises FileError naming the lock file
+    // and the reason.
     bool tryLock();
     bool isLocked() const;
+    bool readOnlyFolder() const { return readOnlyFolder_; }
     QString lockFile() const { return path_; }
 
 private:
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+    bool readOnlyFolder_ = false;
 };
 
 } // namespace sora

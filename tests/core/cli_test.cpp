@@ -147,5 +147,5 @@ TEST(Cli, ReadOnlyDataFolderIsReadButNotWritten) {
     EXPECT_TRUE(info.out.contains("journal: 1\n"));
     const CliRun import = run(ro.path(), {"import", csv});
     EXPECT_EQ(import.rc, 1);
-    EXPECT_TRUE(import.err.contains("soramame.lock")) << import.err.toStdString();
+    EXPECT_TRUE(import.err.contains(ro.path())) << import.err.toStdString();
 }

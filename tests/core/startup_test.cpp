@@ -318,7 +318,14 @@ TEST(SingleInstanceTest, ALockFileThatCannotBeMadeIsShownNotTakenForASecondInsta
     soratest::Mount ro = soratest::Mount::readOnlyView(dir.path());
     if (!ro.ok())
         GTEST_SKIP() << ro.why().toStdString();
-    refused(ro.path());
+    {
+        // a read-only folder holds no lock, and nothing in it can be written: the books are
+        // opened read-only
+        sora::SingleInstance instance(ro.path());
+        EXPECT_TRUE(instance.tryLock());
+        EXPECT_TRUE(instance.readOnlyFolder());
+        EXPECT_FALSE(instance.isLocked());
+    }
 
     soratest::Mount disk = soratest::Mount::smallDisk(64);
     ASSERT_TRUE(disk.ok()) << disk.why().toStdString();
