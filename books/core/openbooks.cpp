@@ -74,6 +74,10 @@ QSet<QString> heldTables(Books& books) {
                                "ん。メインメニューの「データ最適化」で修復してください。")
                     .arg(file));
     }
+    // the dictionary, shared by the data sets, likewise
+    if (books.tablePresent(tables::Tekiyo) && !tableHeld(books, tables::Tekiyo))
+        throw FileError(DamagedFileMessage(books.tableFile(tables::Tekiyo),
+                                           QStringLiteral("テーブルがありません")));
     return held;
 }
 

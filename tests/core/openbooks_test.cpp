@@ -419,10 +419,11 @@ TEST(OpenBooks, BooksWithTablesNeverGetATableMadeAgain) {
         QString table;
         bool remove; // the file is gone instead of emptied
     };
-    const Case cases[] = {
-        {tables::Siwake, false},    {tables::Kamoku, false},    {tables::Bumon, false},
-        {tables::KamokuBun, false}, {tables::BumonBetu, false}, {tables::SubName, false},
-        {tables::Kamoku, true},     {tables::Siwake, true},     {tables::Bumon, true}};
+    const Case cases[] = {{tables::Siwake, false},    {tables::Kamoku, false},
+                          {tables::Bumon, false},     {tables::KamokuBun, false},
+                          {tables::BumonBetu, false}, {tables::SubName, false},
+                          {tables::Tekiyo, false},    {tables::Kamoku, true},
+                          {tables::Siwake, true},     {tables::Bumon, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table.toStdString() + (c.remove ? " removed" : " emptied"));
         soratest::BooksFixture f;
