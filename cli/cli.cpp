@@ -5,13 +5,16 @@
 #include "books/core/csv.h"
 #include "books/core/journalsum.h"
 #include "books/core/textfile.h"
+#include "books/core/appdir.h"
 #include "cli/cli_books.h"
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_support.h"
+#include "shell/core/startup.h"
 #include "slips/core/slipimport.h"
 
+#include <QDir>
 #include <QMap>
 
 #include <functional>
@@ -99,6 +102,7 @@ int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         throw CliUsageError(QStringLiteral("import needs one CSV file"));
     CliOpenBooks(ctx);
+    CliRequireWritable(ctx);
     const ImportResult r = ImportSlipsCsv(ctx, args.first());
     if (!r.ok)
         throw std::runtime_error(
@@ -141,8 +145,36 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
         if (!commands.contains(command))
             throw CliUsageError(QStringLiteral("unknown command: %1").arg(command));
         const QString appDir = ResolveAppDir(homeArgs, programDir);
+        // Commands that write hold the program's single-instance lock while they run and are
+        // refused while the program (or another writing command) holds it; the others open the
+        // books read-only then. The lock outlives the books session (declared first).
+        SingleInstance lock(appDir);
         ScriptedPrompter prompter;
         AppContext ctx(appDir, &prompter);
+        const bool writes = command == QLatin1String("init") ||
+                            command == QLatin1String("import") ||
+                            command == QLatin1String("generate");
+        const bool locked = lock.tryLock();
+        if (lock.readOnlyFolder()) {
+            // No lock file can be made in a read-only folder, and nothing there can be written.
+            if (writes)
+                throw std::runtime_error(
+                    QStringLiteral("データフォルダ %1 に書き込めないため、%2 は実行できません")
+                        .arg(QDir::toNativeSeparators(appDir), command)
+                        .toStdString());
+            ctx.books.requestReadOnly(QStringLiteral("データフォルダ %1 に書き込めない")
+                                          .arg(QDir::toNativeSeparators(appDir)));
+        } else if (!locked) {
+            if (writes)
+                throw std::runtime_error(
+                    QStringLiteral("ソラマメ会計がこのデータフォルダの帳簿を開いているため、%1 は"
+                                   "書き込めません。プログラムを終了してから実行してください"
+                                   "（%2）")
+                        .arg(command, QDir::toNativeSeparators(lock.lockFile()))
+                        .toStdString());
+            ctx.books.requestReadOnly(
+                QStringLiteral("ソラマメ会計がこのデータフォルダの帳簿を開いている"));
+        }
         return commands.value(command)(ctx, args, out);
     } catch (const CliUsageError& e) {
         err << "soramame-cli: " << e.msg << "\n";

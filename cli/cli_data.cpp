@@ -22,6 +22,8 @@ int CliGenerate(AppContext& ctx, const QStringList& args, QTextStream& out) {
         opt.number(QStringLiteral("--seed"), 1, 0, std::numeric_limits<qint64>::max());
     const qint64 kindsWanted = opt.number(QStringLiteral("--kinds"), 0, 1, 10);
     CliOpenBooks(ctx);
+    CliRequireWritable(ctx);
+    ctx.books.CheckBeforeBulkWrite();
     const int kinds = kindsWanted > 0 ? int(kindsWanted) : std::max(1, int(ctx.cache.kinds.size()));
     QElapsedTimer timer;
     timer.start();

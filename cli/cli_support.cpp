@@ -3,6 +3,8 @@
 #include "books/core/context.h"
 #include "shell/core/startup.h"
 
+#include <QDir>
+
 namespace sora {
 
 CliOptions::CliOptions(const QStringList& args, const QSet<QString>& valued,
@@ -42,11 +44,29 @@ qint64 CliOptions::number(const QString& key, qint64 def, qint64 lo, qint64 hi) 
 
 void CliOpenBooks(AppContext& ctx) {
     Startup startup;
+    startup.setShowReadOnlyNotice(false);
     const Startup::Result r = startup.firstActivation(ctx, [] { return false; });
     if (r.outcome == Startup::Outcome::Failed)
         throw std::runtime_error(r.error.toStdString());
     if (r.outcome != Startup::Outcome::Running || ctx.Seti.PeriodStart == 0)
         throw CliUsageError(QStringLiteral("no fiscal period: run 'soramame-cli init' first"));
+    // Figures read from a damaged file may be wrong: no command works on such books.
+    const QStringList damaged = ctx.books.damagedFiles();
+    if (!damaged.isEmpty()) {
+        QStringList names;
+        for (const QString& f : damaged)
+            names << QDir::toNativeSeparators(f);
+        throw std::runtime_error(
+            DamagedFileMessage(names.join(QStringLiteral("、"))).toStdString());
+    }
+}
+
+void CliRequireWritable(AppContext& ctx) {
+    if (ctx.books.isReadOnly())
+        throw std::runtime_error(QStringLiteral("帳簿は読み取り専用で開かれたため、変更できません"
+                                                "（%1ため）")
+                                     .arg(ctx.books.readOnlyReason())
+                                     .toStdString());
 }
 
 } // namespace sora

@@ -40,7 +40,10 @@ private:
 };
 
 // Loads the settings and opens the books of the current period with their caches, as the
-// program's start does. Throws CliUsageError when no fiscal period is registered yet.
+// program's start does. Throws CliUsageError when no fiscal period is registered yet, and an
+// error naming the file when a table file is damaged.
 void CliOpenBooks(AppContext& ctx);
+// Refuses books that were opened read-only, saying why.
+void CliRequireWritable(AppContext& ctx);
 
 } // namespace sora

@@ -32,11 +32,18 @@ int main(int argc, char** argv) {
     }
 
     sora::SingleInstance instance(appDir);
-    if (!instance.tryLock())
-        return 0;
+    try {
+        if (!instance.tryLock())
+            return 0;
+    } catch (const std::exception& e) {
+        sora::ShowError(nullptr, e);
+        return 1;
+    }
 
     sora::MessageBoxPrompter prompter;
     sora::AppContext ctx(appDir, &prompter);
+    if (instance.readOnlyFolder())
+        ctx.books.requestReadOnly(QStringLiteral("データフォルダに書き込めない"));
     sora::TForm1 window(ctx);
     sora::RegisterMenuForms(window, ctx);
     prompter.setFallback(&window);

@@ -2,38 +2,196 @@
 
 #include "books/core/textfile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace sora {
 
 namespace {
 const QString kMainFile = QStringLiteral("Books.db");
+// Size and times of each table file after its last clean check or clean close, in the main
+// database of the data set.
+const QString kStampTable = QStringLiteral("FileCheck");
 
 const QStringList& bookTables() {
     static const QStringList t{tables::KamokuBun, tables::Kamoku, tables::Siwake, tables::BumonBetu,
                                tables::SubName,   tables::Bumon,  tables::Kessan, tables::Tekiyo};
     return t;
 }
+
+QVariantList stampOf(const QString& path) {
+    const QFileInfo fi(path);
+    return {fi.size(), fi.lastModified().toMSecsSinceEpoch(),
+            fi.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+bool probeWritable(const QString& path) {
+#ifdef Q_OS_WIN
+    return QFileInfo(path).isWritable();
+#else
+    // access() also answers for the administrator: a read-only medium is refused to everyone.
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+#endif
+}
 } // namespace
 
-void Books::startSession(const QString& datasetDir, const QString& dicDir) {
-    db_.close();
+const QStringList& DataSetTables() {
+    static const QStringList t{tables::KamokuBun, tables::Kamoku,  tables::Siwake,
+                               tables::BumonBetu, tables::SubName, tables::Bumon};
+    return t;
+}
+
+QString DamagedFileMessage(const QString& file, const QString& findings) {
+    QString text = QStringLiteral("%1 が壊れています").arg(QDir::toNativeSeparators(file));
+    if (!findings.isEmpty())
+        text += QStringLiteral("（%1）").arg(findings);
+    return text + QStringLiteral("。メインメニューの「データ最適化」で修復してください。");
+}
+
+Books::~Books() {
+    try {
+        closeSession();
+    } catch (...) {
+    }
+}
+
+void Books::startSession(const QString& datasetDir, const QString& dicDir, bool readOnly) {
+    closeSession();
+    if (datasetDir != datasetDir_ || dicDir != dicDir_)
+        verified_.clear();
     datasetDir_ = datasetDir;
     dicDir_ = dicDir;
-    db_.open(QDir(datasetDir_).filePath(kMainFile));
+    readOnly_ = readOnly;
+    if (!readOnly_) {
+        readOnlyReason_.clear();
+        damaged_.clear();
+    }
+    const QString mainFile = QDir(datasetDir_).filePath(kMainFile);
+    if (readOnly_)
+        db_.open(QFileInfo::exists(mainFile) ? mainFile : QString(), true);
+    else
+        db_.open(mainFile);
     for (const QString& t : bookTables())
         if (tablePresent(t))
             openTableFile(t);
 }
 
 void Books::endSession() {
+    closeSession();
+}
+
+void Books::closeSession() {
+    // The files this session checked and then wrote are recorded as they were left, so that the
+    // next opening need not read them through again. A session that met damage records nothing.
+    if (db_.isOpen() && !db_.inTransaction() && db_.totalChanges() > 0) {
+        try {
+            recordCheckedFiles();
+        } catch (const DbError&) {
+            // Without a record the next opening checks the files again.
+        }
+    }
     db_.close();
+}
+
+void Books::recordCheckedFiles(const QStringList& createdNow) {
+    if (readOnly_ || !damaged_.isEmpty() || !db_.isOpen())
+        return;
+    for (const QString& t : createdNow)
+        verified_.insert(t);
+    for (const QString& t : std::as_const(verified_))
+        if (db_.isAttached(t))
+            recordStamp(t);
 }
 
 void Books::ensureActive() {
     if (!db_.isOpen() && !datasetDir_.isEmpty())
-        startSession(datasetDir_, dicDir_);
+        startSession(datasetDir_, dicDir_, readOnly_);
+}
+
+void Books::setReadOnly(const QString& reason, const QStringList& damagedFiles) {
+    readOnlyReason_ = reason;
+    damaged_ = damagedFiles;
+    if (!damaged_.isEmpty())
+        verified_.clear();
+    if (!readOnly_ && !datasetDir_.isEmpty() && !db_.inTransaction())
+        startSession(datasetDir_, dicDir_, true);
+    readOnly_ = true;
+}
+
+QString Books::readOnlyNotice() const {
+    if (!readOnly_)
+        return QString();
+    QString text = QStringLiteral("%1ため、帳簿を読み取り専用で開きました。"
+                                  "表示と印刷はできますが、変更はできません。")
+                       .arg(readOnlyReason_);
+    if (!damaged_.isEmpty())
+        text += QStringLiteral("メインメニューの「データ最適化」で修復してください。");
+    return text;
+}
+
+bool Books::writable(const QString& path) const {
+    return writable_ ? writable_(path) : probeWritable(path);
+}
+
+bool Books::stampMatches(const QString& table) {
+    if (db_.count(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name=?1"),
+                  {kStampTable}) == 0)
+        return false;
+    const QVector<Row> rows =
+        db_.query(QStringLiteral("SELECT Size, Modified, Changed FROM main.%1 WHERE File=?1")
+                      .arg(kStampTable),
+                  {table});
+    return rows.size() == 1 && rows.first().values == stampOf(tableFile(table));
+}
+
+void Books::recordStamp(const QString& table) {
+    if (readOnly_ || stampMatches(table))
+        return;
+    db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.%1 (File TEXT PRIMARY KEY, "
+                            "Size INTEGER, Modified INTEGER, Changed INTEGER)")
+                 .arg(kStampTable));
+    db_.exec(QStringLiteral("INSERT OR REPLACE INTO main.%1 (File, Size, Modified, Changed) "
+                            "VALUES (?1, ?2, ?3, ?4)")
+                 .arg(kStampTable),
+             QVariantList{table} + stampOf(tableFile(table)));
+}
+
+QString Books::checkTableFile(const QString& table, bool onlyWhenChanged) {
+    Database& d = db();
+    if (!d.isAttached(table)) {
+        if (!tablePresent(table))
+            return QString();
+        openTableFile(table);
+    }
+    if (onlyWhenChanged && stampMatches(table)) {
+        verified_.insert(table);
+        return QString();
+    }
+    const QString findings = d.quickCheck(table);
+    if (findings.isEmpty()) {
+        verified_.insert(table);
+        recordStamp(table);
+    }
+    return findings;
+}
+
+void Books::CheckBeforeBulkWrite() {
+    if (readOnly_)
+        throw DbError(readOnlyNotice());
+    for (const QString& t : {tables::Siwake, tables::Kamoku}) {
+        const QString findings = checkTableFile(t, false);
+        if (findings.isEmpty())
+            continue;
+        const QString file = tableFile(t);
+        setReadOnly(QStringLiteral("%1 が壊れている").arg(QDir::toNativeSeparators(file)), {file});
+        throw DbError(DamagedFileMessage(file, findings));
+    }
 }
 
 QString Books::tableFile(const QString& table) const {
@@ -50,6 +208,9 @@ void Books::openTableFile(const QString& table) {
         throw DbError(QStringLiteral("帳簿が開かれていません"));
     if (db_.isAttached(table))
         return;
+    if (readOnly_ && !tablePresent(table))
+        throw DbError(QStringLiteral("%1 がありません（読み取り専用の帳簿には作成できません）")
+                          .arg(QDir::toNativeSeparators(tableFile(table))));
     db_.attach(table, tableFile(table));
 }
 

@@ -8,8 +8,11 @@
 
 #include "books/core/sqlite_db.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace sora {
 
@@ -27,20 +30,56 @@ inline const QString Kessan = QStringLiteral("KessanTable");
 inline const QString Tekiyo = QStringLiteral("TekiyoTable"); // in the dictionary folder
 } // namespace tables
 
+// The data set tables that OpenBooks creates, in the order it creates them (without the
+// dictionary table of the dictionary folder).
+const QStringList& DataSetTables();
+
 class Books {
 public:
     Books() = default;
+    ~Books();
     Books(const Books&) = delete;
     Books& operator=(const Books&) = delete;
 
     // (Re)starts the session on a data set folder and the dictionary folder: closes any open
-    // connection, opens the main database and attaches every table file that exists.
-    void startSession(const QString& datasetDir, const QString& dicDir);
+    // connection, opens the main database and attaches every table file that exists. A read-only
+    // session opens every file for reading only and creates none.
+    void startSession(const QString& datasetDir, const QString& dicDir, bool readOnly = false);
     // Makes the session inactive: no table file stays open (before backups copy the folders).
     void endSession();
     bool isActive() const { return db_.isOpen(); }
     // Reopens the last session after endSession (a cancelled close, a restore).
     void ensureActive();
+
+    // Read-only books: why they were opened read-only, in a few words ("…に書き込めない"), and
+    // the table files found damaged. OpenBooks sets both; empty while the books may be written.
+    bool isReadOnly() const { return readOnly_; }
+    const QString& readOnlyReason() const { return readOnlyReason_; }
+    const QStringList& damagedFiles() const { return damaged_; }
+    void setReadOnly(const QString& reason, const QStringList& damagedFiles = {});
+    // The notice shown when the books were opened read-only (empty otherwise).
+    QString readOnlyNotice() const;
+    // Asks the following OpenBooks to open the books read-only, for the given reason (another
+    // program writes them, a closed period); an empty reason withdraws the request.
+    void requestReadOnly(const QString& reason) { readOnlyRequest_ = reason; }
+    const QString& readOnlyRequest() const { return readOnlyRequest_; }
+
+    // Whether a folder or file may be written. Tests replace the probe to play read-only media.
+    using WritableProbe = std::function<bool(const QString& path)>;
+    void setWritableProbe(WritableProbe probe) { writable_ = std::move(probe); }
+    bool writable(const QString& path) const;
+
+    // SQLite's quick check of a table file. With onlyWhenChanged the check is skipped when the
+    // file's size and times are those recorded after its last clean check or clean close. A file
+    // that passes is recorded. Returns what SQLite found (empty when the file is sound).
+    QString checkTableFile(const QString& table, bool onlyWhenChanged);
+    // Before a bulk write (an import, generated books): refuses read-only books and checks the
+    // journal's and the chart's files in full; a damaged file raises DbError naming the file
+    // and the repair.
+    void CheckBeforeBulkWrite();
+    // Records the size and times of the files checked in this process (and of the named files,
+    // created sound in this session) as they are now, after writes of this process.
+    void recordCheckedFiles(const QStringList& createdNow = {});
 
     const QString& datasetDir() const { return datasetDir_; }
     const QString& dicDir() const { return dicDir_; }
@@ -71,10 +110,24 @@ public:
     void RepairJournalCategories();
 
 private:
+    // Records the stamps of the files written in this session, then closes the connection.
+    void closeSession();
+    bool stampMatches(const QString& table);
+    void recordStamp(const QString& table);
+
     Database db_;
     QString datasetDir_;
     QString dicDir_;
+    bool readOnly_ = false;
+    QString readOnlyReason_;
+    QStringList damaged_;
+    QString readOnlyRequest_;
+    WritableProbe writable_;
+    QSet<QString> verified_; // table files checked (or found unchanged) in this process
 };
+
+// The message for a damaged table file: names the file and points to the repair.
+QString DamagedFileMessage(const QString& file, const QString& findings = QString());
 
 // Prepares the folders and the session and creates or upgrades every table of the current data
 // set (seeding a new chart of accounts and departments). Errors reach the caller.

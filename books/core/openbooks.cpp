@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QSet>
+
 #include <optional>
 
 namespace sora {
@@ -30,18 +32,145 @@ void makeFolder(const QString& path) {
         throw FileError(QStringLiteral("フォルダを作成できません: %1").arg(path));
 }
 
-// A table is present when its file exists and holds the table. A file left empty by a creation
-// that was rolled back counts as missing, so the table is created (and seeded) again.
+// A table is held when its file exists and holds the table. A file that does not hold it (left
+// empty by a creation that was rolled back, or emptied since) reports false; a file that is not
+// a database at all is damaged.
 bool tableHeld(Books& books, const QString& table) {
     if (!books.tablePresent(table))
         return false;
     Database& db = books.db();
     if (!db.isAttached(table))
         books.openTableFile(table);
-    return db.count(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND "
-                                   "name=?1 COLLATE NOCASE")
-                        .arg(QuoteId(table)),
-                    {table}) > 0;
+    try {
+        return db.count(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND "
+                                       "name=?1 COLLATE NOCASE")
+                            .arg(QuoteId(table)),
+                        {table}) > 0;
+    } catch (const DbError& e) {
+        throw FileError(DamagedFileMessage(books.tableFile(table), e.message()));
+    }
+}
+
+// Which data set tables are held. Books that hold any table are never completed with new
+// tables in place of files that are there but hold nothing, nor with a new chart, journal or
+// department table when its file has gone: those are damage, reported by name. (A folder whose
+// files all hold nothing is new, or its first opening was interrupted: it is made afresh.)
+QSet<QString> heldTables(Books& books) {
+    QSet<QString> held;
+    for (const QString& t : DataSetTables())
+        if (tableHeld(books, t))
+            held.insert(t);
+    if (held.isEmpty())
+        return held;
+    for (const QString& t : DataSetTables()) {
+        if (held.contains(t))
+            continue;
+        const QString file = QDir::toNativeSeparators(books.tableFile(t));
+        if (books.tablePresent(t))
+            throw FileError(DamagedFileMessage(file, QStringLiteral("テーブルがありません")));
+        if (t == tables::Kamoku || t == tables::Siwake || t == tables::Bumon)
+            throw FileError(
+                QStringLiteral("%1 がありません。帳簿の他のファイルはあるため、新しく作り直しませ"
+                               "ん。メインメニューの「データ最適化」で修復してください。")
+                    .arg(file));
+    }
+    // the dictionary, shared by the data sets, likewise
+    if (books.tablePresent(tables::Tekiyo) && !tableHeld(books, tables::Tekiyo))
+        throw FileError(DamagedFileMessage(books.tableFile(tables::Tekiyo),
+                                           QStringLiteral("テーブルがありません")));
+    return held;
+}
+
+// The quick check of the held table files that changed since their last clean check. Damaged
+// files open the books read-only; returns false then.
+bool checkHeldFiles(Books& books, const QSet<QString>& held) {
+    QStringList damaged;
+    QStringList findings;
+    for (const QString& t : DataSetTables()) {
+        if (!held.contains(t))
+            continue;
+        const QString found = books.checkTableFile(t, true);
+        if (found.isEmpty())
+            continue;
+        damaged << books.tableFile(t);
+        findings << found;
+    }
+    if (damaged.isEmpty())
+        return true;
+    QStringList names;
+    for (const QString& f : damaged)
+        names << QDir::toNativeSeparators(f);
+    books.setReadOnly(QStringLiteral("%1 が壊れている").arg(names.join(QStringLiteral("、"))),
+                      damaged);
+    return false;
+}
+
+// Why the books cannot be written (a read-only folder or medium, read-only table files), in a
+// few words; empty when they can.
+QString unwritableReason(Books& books, const QString& datasetDir) {
+    if (!QFileInfo(datasetDir).isDir())
+        return QString();
+    if (!books.writable(datasetDir))
+        return QStringLiteral("フォルダ %1 に書き込めない")
+            .arg(QDir::toNativeSeparators(datasetDir));
+    QStringList files{FindPath(datasetDir, QStringLiteral("Books.db"))};
+    for (const QString& t : DataSetTables())
+        files << FindPath(datasetDir, t + QStringLiteral(".dat"));
+    files << FindPath(datasetDir, tables::Kessan + QStringLiteral(".dat"));
+    for (const QString& f : files)
+        if (QFileInfo::exists(f) && !books.writable(f))
+            return QStringLiteral("%1 に書き込めない").arg(QDir::toNativeSeparators(f));
+    return QString();
+}
+
+// Books that cannot or must not be written are only opened: nothing is created, upgraded or
+// normalised. Every table must be there.
+void openReadOnly(Books& books, const QString& datasetDir, const QString& dicDir,
+                  const QString& reason) {
+    if (!QFileInfo(datasetDir).isDir())
+        throw FileError(QStringLiteral("データフォルダ %1 がありません")
+                            .arg(QDir::toNativeSeparators(datasetDir)));
+    books.startSession(datasetDir, dicDir, true);
+    books.setReadOnly(reason);
+    for (const QString& t : DataSetTables()) {
+        if (!books.tablePresent(t))
+            throw FileError(QStringLiteral("%1 がありません（%2ため、作成できません）")
+                                .arg(QDir::toNativeSeparators(books.tableFile(t)), reason));
+        if (!tableHeld(books, t))
+            throw FileError(
+                DamagedFileMessage(books.tableFile(t), QStringLiteral("テーブルがありません")));
+    }
+    QSet<QString> all;
+    for (const QString& t : DataSetTables())
+        all.insert(t);
+    checkHeldFiles(books, all);
+}
+
+// A commit across several table files that was cut off can leave SQLite's super-journal
+// ("Books.db-mj…") behind, which nothing removes. Once no file of the books has a rollback
+// journal left, none refers to a super-journal any more: those found before that look are
+// stale. (A live commit keeps its files' journals until after its super-journal is gone.)
+void removeStaleSuperJournals(const QString& datasetDir, const QString& dicDir) {
+    const QDir data(datasetDir);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    const QStringList supers = data.entryList({QStringLiteral("Books.db-mj*")}, files);
+    if (supers.isEmpty())
+        return;
+    const QStringList journals{QStringLiteral("*-journal")};
+    if (!data.entryList(journals, files).isEmpty() ||
+        !QDir(dicDir).entryList(journals, files).isEmpty())
+        return;
+    for (const QString& name : supers)
+        QFile::remove(data.filePath(name));
+}
+
+// Seeding fills new tables only: rows already there are never added to.
+void requireEmpty(Books& books, const QStringList& seeded) {
+    for (const QString& t : seeded)
+        if (books.db().count(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QuoteId(t))) > 0)
+            throw FileError(QStringLiteral("%1 には既に行があるため、初期データを追加しません。"
+                                           "メインメニューの「データ最適化」で修復してください。")
+                                .arg(QDir::toNativeSeparators(books.tableFile(t))));
 }
 
 void ensureMarker(Database& db, const QString& table) {
@@ -66,21 +195,32 @@ void OpenBooks(AppContext& ctx) {
         throw FileError(
             QStringLiteral("データ名「%1」はフォルダ名に使えないため、帳簿を開けません").arg(name));
 
+    Books& books = ctx.books;
+    const QString datasetDir = ctx.datasetDir();
+    const QString dicDir = ctx.dicDir();
+    QString readOnly = books.readOnlyRequest();
+    if (readOnly.isEmpty())
+        readOnly = unwritableReason(books, datasetDir);
+    if (!readOnly.isEmpty()) {
+        openReadOnly(books, datasetDir, dicDir, readOnly);
+        return;
+    }
+
     // 1. folders
     makeFolder(ctx.path(files::DatFolder));
-    const QString datasetDir = ctx.datasetDir();
     makeFolder(datasetDir);
-    const QString dicDir = ctx.dicDir();
     makeFolder(dicDir);
 
     // 2. session (table encryption is added in Books::openTableFile)
-    Books& books = ctx.books;
     books.startSession(datasetDir, dicDir);
 
-    const bool hasKamoku = tableHeld(books, tables::Kamoku);
-    const bool hasSiwake = tableHeld(books, tables::Siwake);
-    const bool hasBumonBetu = tableHeld(books, tables::BumonBetu);
-    const bool hasBumon = tableHeld(books, tables::Bumon);
+    const QSet<QString> held = heldTables(books);
+    if (!checkHeldFiles(books, held))
+        return;
+    const bool hasKamoku = held.contains(tables::Kamoku);
+    const bool hasSiwake = held.contains(tables::Siwake);
+    const bool hasBumonBetu = held.contains(tables::BumonBetu);
+    const bool hasBumon = held.contains(tables::Bumon);
     const QStringList created{tables::KamokuBun, tables::Kamoku, tables::Siwake, tables::BumonBetu,
                               tables::SubName,   tables::Bumon,  tables::Tekiyo};
     // Attaching is not possible inside a transaction: every table file is opened first.
@@ -108,6 +248,7 @@ void OpenBooks(AppContext& ctx) {
                 QStringLiteral("UPDATE KamokuTable SET PASSWORDCHK=0 WHERE PASSWORDCHK IS NULL"));
     } else {
         CreateTable(books, tables::Kamoku);
+        requireEmpty(books, {tables::KamokuBun, tables::Kamoku});
         SeedAccounts(ctx);
     }
     ensureMarker(db, tables::Kamoku);
@@ -155,6 +296,7 @@ void OpenBooks(AppContext& ctx) {
         books.AddColumn(tables::Bumon, QStringLiteral("HyojiChk"), QStringLiteral("BOOLEAN"));
     } else {
         CreateTable(books, tables::Bumon);
+        requireEmpty(books, {tables::BumonBetu, tables::SubName, tables::Bumon});
         SeedDepartments(ctx);
     }
 
@@ -172,6 +314,12 @@ void OpenBooks(AppContext& ctx) {
                            "AND Kari_KingakuC IS NOT Kasi_KingakuC"));
 
     tx->commit();
+    QStringList createdNow;
+    for (const QString& t : DataSetTables())
+        if (!held.contains(t))
+            createdNow << t;
+    books.recordCheckedFiles(createdNow);
+    removeStaleSuperJournals(datasetDir, dicDir);
 
     // 11. version file (left alone when it already holds the version)
     const QString verIni = FindPath(datasetDir, files::VerIni);
@@ -182,6 +330,8 @@ void OpenBooks(AppContext& ctx) {
 
 void UpgradeJournalAmounts(AppContext& ctx) {
     Books& books = ctx.books;
+    if (books.isReadOnly())
+        return;
     try {
         Database& db = books.db();
         const qint64 stored =
@@ -230,6 +380,8 @@ void UpgradeJournalAmounts(AppContext& ctx) {
 }
 
 void CleanDepartmentGroups(AppContext& ctx) {
+    if (ctx.books.isReadOnly())
+        return;
     Database& db = ctx.books.db();
     if (db.count(QStringLiteral("SELECT 1 FROM SubNameTable WHERE SubNo>0")) != 0)
         return;

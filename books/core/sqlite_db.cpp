@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QThread>
+#include <QUrl>
 
 namespace sora {
 
@@ -11,6 +15,47 @@ namespace {
 
 QString lastError(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+}
+
+// The message of a failed statement. When a file below the books failed (read-only, damaged,
+// full, unreadable), the message names the files: those the statement names (each table lives
+// in the file attached under the table's own name), or every attached file when it names none
+// (a commit).
+QString stepError(sqlite3* db, sqlite3_stmt* stmt) {
+    const QString msg = lastError(db);
+    switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        break;
+    default:
+        return msg;
+    }
+    const QString sql = stmt ? QString::fromUtf8(sqlite3_sql(stmt)) : QString();
+    QStringList named;
+    QStringList all;
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            break;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file)
+            continue;
+        const QString path = QDir::toNativeSeparators(QString::fromUtf8(file));
+        all << path;
+        const QRegularExpression word(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(QString::fromUtf8(schema))),
+            QRegularExpression::CaseInsensitiveOption);
+        if (i > 1 && sql.contains(word))
+            named << path;
+    }
+    const QStringList& files = named.isEmpty() ? all : named;
+    return files.isEmpty() ? msg
+                           : QStringLiteral("%1: %2").arg(files.join(QStringLiteral(", ")), msg);
 }
 
 // The books' lock wait: up to 15 retries, 100 ms apart, then the busy error reaches the caller.
@@ -152,7 +197,7 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DbError(lastError(db_));
+    throw DbError(stepError(db_, stmt_));
 }
 
 void Statement::reset() {
@@ -246,7 +291,7 @@ Database::~Database() {
     close();
 }
 
-void Database::open(const QString& mainFile) {
+void Database::open(const QString& mainFile, bool readOnly) {
     close();
     // The program keeps no count of SQLite's memory; without it every allocation of SQLite
     // skips a global lock. Takes effect only before SQLite's first use.
@@ -255,18 +300,22 @@ void Database::open(const QString& mainFile) {
         return true;
     }();
     (void)configured;
-    const QByteArray path = mainFile.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const QByteArray path = mainFile.isEmpty() ? QByteArray(":memory:") : mainFile.toUtf8();
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_URI : 0);
     if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const QString msg = lastError(db_);
         sqlite3_close(db_);
         db_ = nullptr;
         throw DbError(QStringLiteral("%1: %2").arg(mainFile, msg));
     }
+    readOnly_ = readOnly;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, busyHandler, nullptr);
     exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!readOnly_)
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
 void Database::close() {
@@ -274,9 +323,18 @@ void Database::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    readOnly_ = false;
 }
 
 void Database::attach(const QString& schema, const QString& file) {
+    if (readOnly_) {
+        // Read only, and never created: a missing file is an error, not a new empty table.
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=ro"));
+        exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema),
+             {uri.toString(QUrl::FullyEncoded)});
+        return;
+    }
     exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema), {file});
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".journal_mode=DELETE"));
     // A transaction that writes this file alone commits by deleting its rollback journal; the
@@ -286,6 +344,21 @@ void Database::attach(const QString& schema, const QString& file) {
     // makes loading and scanning a large journal markedly cheaper. An existing file keeps its
     // page size.
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".page_size=32768"));
+}
+
+QString Database::quickCheck(const QString& schema) {
+    QStringList findings;
+    try {
+        Statement st(db_, QStringLiteral("PRAGMA %1.quick_check(5)").arg(QuoteId(schema)));
+        while (st.step()) {
+            const QString line = st.text(0);
+            if (line != QLatin1String("ok"))
+                findings << line;
+        }
+    } catch (const DbError& e) {
+        findings << e.message();
+    }
+    return findings.join(QStringLiteral("; "));
 }
 
 void Database::detach(const QString& schema) {
@@ -352,6 +425,10 @@ qint64 Database::lastInsertId() const {
 
 int Database::changes() const {
     return sqlite3_changes(db_);
+}
+
+qint64 Database::totalChanges() const {
+    return db_ ? sqlite3_total_changes64(db_) : 0;
 }
 
 QString Database::schemaOf(const QString& table) {

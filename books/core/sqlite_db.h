@@ -102,13 +102,18 @@ public:
 
     // Opens (creating when needed) the main database file. Rollback journal, foreign keys off,
     // work tables of the temporary schema kept in memory, and the busy wait of the books:
-    // 15 tries, 100 ms apart.
-    void open(const QString& mainFile);
+    // 15 tries, 100 ms apart. A read-only connection opens the main file and every attached file
+    // for reading only and creates nothing; an empty main file name opens it in memory.
+    void open(const QString& mainFile, bool readOnly = false);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    bool isReadOnly() const { return readOnly_; }
 
     // Attaches a database file under a schema name (a constant of the program).
     void attach(const QString& schema, const QString& file);
+    // SQLite's quick check of one attached file: empty when the file is sound, otherwise what
+    // SQLite found (its first few findings, or the error that stopped the check).
+    QString quickCheck(const QString& schema);
     void detach(const QString& schema);
     bool isAttached(const QString& schema) const;
 
@@ -122,6 +127,8 @@ public:
                     const QVariant& def = QVariant());
     qint64 lastInsertId() const;
     int changes() const;
+    // Rows inserted, changed or deleted since the connection was opened.
+    qint64 totalChanges() const;
 
     // Column names of a table in any attached schema (or the temp schema), in order.
     QStringList columns(const QString& table);
@@ -144,6 +151,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
 };
 
 // Runs a block of writes as one transaction; rolls back unless commit() was called. Inside an

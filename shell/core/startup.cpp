@@ -9,6 +9,7 @@
 #include "books/core/textfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -110,17 +111,23 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
     }
 
     OpenBooks(ctx);
-    ctx.Seti.DataEditable = true;
+    // Books opened read-only (a read-only folder or medium, damaged files, books another
+    // program writes) can be viewed and printed, never changed.
+    const bool readOnly = ctx.books.isReadOnly();
+    ctx.Seti.DataEditable = !readOnly;
     LoadBackupOptions(ctx);
     // Journal rows of old versions kept the credit side's department empty. Rows whose debit
     // department is 0 as well would only be rewritten with the same value, so they are skipped:
     // the effect is the same, without rewriting every row without a department at each start.
-    ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid "
-                                     "WHERE Bumonid1=? AND Bumonid IS NOT ? AND PASSWORDCHK=?"),
-                      {0, 0, false});
+    if (!readOnly)
+        ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid "
+                                         "WHERE Bumonid1=? AND Bumonid IS NOT ? AND PASSWORDCHK=?"),
+                          {0, 0, false});
     LoadDepartmentKinds(ctx);
     LoadDepartments(ctx);
     LoadAccounts(ctx);
+    if (readOnly && showReadOnlyNotice_)
+        ctx.prompter().message(ctx.books.readOnlyNotice(), QStringLiteral("確認"));
 
     if (autoVersionCheck_ &&
         ReadIni(ctx.path(files::CkSet), QStringLiteral("VerUp設定"), QStringLiteral("AutoVerUp"),
@@ -149,8 +156,31 @@ bool SingleInstance::tryLock() {
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0))
         return true;
+    const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    return false;
+    if (error == QLockFile::LockFailedError)
+        return false;
+    const QString folder = QFileInfo(path_).absolutePath();
+    // (Qt asks the file system, which refuses a read-only medium even to the administrator.)
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isWritable()) {
+        readOnlyFolder_ = true;
+        return true;
+    }
+    // The lock file could not be made: say why, from a write of our own in its place.
+    QString reason;
+    QFile probe(path_);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        reason = probe.errorString();
+    } else {
+        if (probe.write("0", 1) != 1 || !probe.flush())
+            reason = probe.errorString();
+        probe.close();
+        probe.remove();
+    }
+    if (reason.isEmpty())
+        reason = QStringLiteral("原因は分かりません");
+    throw FileError(QStringLiteral("ロックファイル %1 を作成できません（%2）")
+                        .arg(QDir::toNativeSeparators(path_), reason));
 }
 
 bool SingleInstance::isLocked() const {

@@ -47,6 +47,9 @@ public:
     void setAutoVersionCheck(std::function<void(AppContext&)> check) {
         autoVersionCheck_ = std::move(check);
     }
+    // Whether opening the books read-only is told through the prompter (the program) or left
+    // to the caller (the command-line tool).
+    void setShowReadOnlyNotice(bool show) { showReadOnlyNotice_ = show; }
 
     // Whether "KankyoTable.dat" of an old version is to be converted into "KankyoSet.ini".
     static bool OldSettingsPending(AppContext& ctx);
@@ -59,10 +62,12 @@ private:
 
     State state_ = State::NotStarted;
     std::function<void(AppContext&)> autoVersionCheck_;
+    bool showReadOnlyNotice_ = true;
 };
 
 // One running instance per data folder: a lock file "soramame.lock" in the data folder, held for
-// the whole run. A lock left by a process that no longer runs is taken over.
+// the whole run by the program and by the command-line tool while it writes. A lock left by a
+// process that no longer runs is taken over.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& appDir);
@@ -70,14 +75,20 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this process now holds the lock (or held it already).
+    // True when this process may go on: it now holds the lock (or held it already), or the data
+    // folder is read-only, so that no lock file can be made and nothing there can be written
+    // (readOnlyFolder() then tells). False when another running instance holds the lock. Any
+    // other failure (a full disk, a folder that has gone) raises FileError naming the lock file
+    // and the reason.
     bool tryLock();
     bool isLocked() const;
+    bool readOnlyFolder() const { return readOnlyFolder_; }
     QString lockFile() const { return path_; }
 
 private:
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+    bool readOnlyFolder_ = false;
 };
 
 } // namespace sora

@@ -183,6 +183,7 @@ public:
                 fail(1, QStringLiteral("見出し行がありません"));
             readHeader(fields, line);
 
+            ctx_.books.CheckBeforeBulkWrite();
             Database& db = ctx_.books.db();
             Transaction tx(db);
             SlipWriter writer(ctx_, 0);
@@ -208,7 +209,6 @@ public:
             result.reason = f.reason;
             return result;
         } catch (const DbError& e) {
-            result.line = line;
             result.reason = e.message();
             return result;
         }

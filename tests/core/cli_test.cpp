@@ -1,8 +1,13 @@
 #include "cli/cli.h"
+#include "shell/core/startup.h"
+
+#include "core/mounts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace sora;
@@ -23,6 +28,15 @@ CliRun run(const QString& home, const QStringList& args) {
     out.flush();
     err.flush();
     return r;
+}
+
+QString writeCsv(const QString& folder) {
+    const QString path = QDir(folder).filePath("slips.csv");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("slip,date,kind,dept,debit,credit,amount,description\n"
+            "B,20240406,2,,,12,3000,入金\n");
+    return path;
 }
 
 } // namespace
@@ -70,4 +84,68 @@ TEST(Cli, ErrorsGiveOneLineAndANonZeroStatus) {
     EXPECT_NE(again.rc, 0);
     EXPECT_TRUE(again.err.contains("already registered"));
     EXPECT_TRUE(run(home.path(), {"info"}).out.contains("dataset: first\n"));
+}
+
+TEST(Cli, WritingCommandsAreRefusedWhileTheProgramHoldsTheBooks) {
+    QTemporaryDir home;
+    ASSERT_EQ(run(home.path(), {"init", "--start", "20240401"}).rc, 0);
+    const QString csv = writeCsv(home.path());
+    {
+        SingleInstance program(home.path());
+        ASSERT_TRUE(program.tryLock());
+        for (const QStringList& args :
+             {QStringList{"import", csv}, QStringList{"generate", "--rows", "100"}}) {
+            const CliRun r = run(home.path(), args);
+            EXPECT_EQ(r.rc, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains("soramame.lock")) << r.err.toStdString();
+        }
+        // reading goes on alongside
+        const CliRun info = run(home.path(), {"info"});
+        EXPECT_EQ(info.rc, 0) << info.err.toStdString();
+        EXPECT_TRUE(info.out.contains("journal: 0\n"));
+    }
+    const CliRun r = run(home.path(), {"import", csv});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(run(home.path(), {"info"}).out.contains("journal: 1\n"));
+}
+
+TEST(Cli, DamagedJournalIsReportedAndNeverWritten) {
+    QTemporaryDir home;
+    ASSERT_EQ(run(home.path(), {"init", "--start", "20240401"}).rc, 0);
+    ASSERT_EQ(run(home.path(), {"generate", "--rows", "3000"}).rc, 0);
+    const QString journal = QDir(home.path()).filePath("dat/2024/SiwakeTable.dat");
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray junk(4096, '\0');
+        QRandomGenerator gen(4);
+        for (char& c : junk)
+            c = static_cast<char>(gen.bounded(256));
+        ASSERT_TRUE(f.seek(2 * 32768));
+        ASSERT_EQ(f.write(junk), junk.size());
+    }
+    for (const QStringList& args :
+         {QStringList{"info"}, QStringList{"import", writeCsv(home.path())},
+          QStringList{"report", "trial-balance", "--year"}}) {
+        const CliRun r = run(home.path(), args);
+        EXPECT_EQ(r.rc, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(journal))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("データ最適化")) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, ReadOnlyDataFolderIsReadButNotWritten) {
+    QTemporaryDir home;
+    ASSERT_EQ(run(home.path(), {"init", "--start", "20240401"}).rc, 0);
+    const QString csv = writeCsv(home.path());
+    ASSERT_EQ(run(home.path(), {"import", csv}).rc, 0);
+    soratest::Mount ro = soratest::Mount::readOnlyView(home.path());
+    if (!ro.ok())
+        GTEST_SKIP() << ro.why().toStdString();
+    const CliRun info = run(ro.path(), {"info"});
+    EXPECT_EQ(info.rc, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("journal: 1\n"));
+    const CliRun import = run(ro.path(), {"import", csv});
+    EXPECT_EQ(import.rc, 1);
+    EXPECT_TRUE(import.err.contains(ro.path())) << import.err.toStdString();
 }

@@ -5,12 +5,15 @@
 #include "books/core/schema.h"
 #include "books/core/textfile.h"
 #include "core/fixture.h"
+#include "core/mounts.h"
+#include "slips/core/slipimport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 using namespace sora;
 
@@ -138,6 +141,29 @@ void buildOldDepartments(const QString& folder) {
               {{QStringLiteral("INSERT INTO BumonTable (Bumonid,BumonBetu,SubNo,BumonName,SortNo) "
                                "VALUES (1,1,0,?1,1)"),
                 {QStringLiteral("講座事業")}}});
+}
+
+// Journal rows enough to fill several pages of the journal's file.
+void fillJournal(Database& db, int rows) {
+    db.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?1) "
+                "INSERT INTO SiwakeTable (DenNo,GyoNo,Hizuke,Kariid,KariBun,Kari_KingakuC,Kasiid,"
+                "KasiBun,Kasi_KingakuC,Tekiyou,FurikaeBetu,PASSWORDCHK,DelChk) "
+                "SELECT i,1,20240401+(i%28),1,1,i*100,29,10,i*100,'row '||i,1,0,0 FROM n"),
+            {rows});
+}
+
+// Overwrites bytes of a file with random bytes, as a failing disk or a stray program does.
+void scribble(const QString& file, qint64 offset, int bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), offset + bytes);
+    QByteArray junk(bytes, '\0');
+    QRandomGenerator gen(13);
+    for (char& c : junk)
+        c = static_cast<char>(gen.bounded(256));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(junk), bytes);
 }
 
 QString verIni(const AppContext& ctx) {
@@ -384,4 +410,168 @@ TEST(Schema, TextWidthsInCp932Bytes) {
     EXPECT_TRUE(FitsTextWidth(tables::Kamoku, "KamokuName", QString(15, QChar(0x73FE))));
     EXPECT_FALSE(FitsTextWidth(tables::Kamoku, "KamokuName", QString(15, QChar(0x73FE)) + "a"));
     EXPECT_TRUE(FitsTextWidth(tables::Kamoku, "KamokuName", QString(30, QChar(0xFF71)))); // ｱ
+}
+
+TEST(OpenBooks, BooksWithTablesNeverGetATableMadeAgain) {
+    // A table file that is there but holds nothing (emptied), or a chart, journal or department
+    // file that has gone, is damage: named, pointing to the repair, and nothing is made or seeded.
+    struct Case {
+        QString table;
+        bool remove; // the file is gone instead of emptied
+    };
+    const Case cases[] = {{tables::Siwake, false},    {tables::Kamoku, false},
+                          {tables::Bumon, false},     {tables::KamokuBun, false},
+                          {tables::BumonBetu, false}, {tables::SubName, false},
+                          {tables::Tekiyo, false},    {tables::Kamoku, true},
+                          {tables::Siwake, true},     {tables::Bumon, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + (c.remove ? " removed" : " emptied"));
+        soratest::BooksFixture f;
+        Database& db = f.ctx.books.db();
+        fillJournal(db, 3);
+        const qint64 categories = db.count("SELECT * FROM KamokuBunTable");
+        const qint64 kinds = db.count("SELECT * FROM BumonBetuTable");
+        const QString file = f.ctx.books.tableFile(c.table);
+        f.ctx.books.endSession();
+        if (c.remove)
+            ASSERT_TRUE(QFile::remove(file));
+        else
+            ASSERT_TRUE(QFile::resize(file, 0));
+        try {
+            OpenBooks(f.ctx);
+            ADD_FAILURE() << "opened without a word";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file))) << e.what();
+            EXPECT_TRUE(e.message().contains("データ最適化")) << e.what();
+        }
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        Database& d = f.ctx.books.db();
+        if (c.table != tables::KamokuBun) {
+            EXPECT_EQ(d.count("SELECT * FROM KamokuBunTable"), categories);
+        }
+        if (c.table != tables::BumonBetu) {
+            EXPECT_EQ(d.count("SELECT * FROM BumonBetuTable"), kinds);
+        }
+        if (c.table != tables::Siwake) {
+            EXPECT_EQ(d.count("SELECT * FROM SiwakeTable WHERE PASSWORDCHK=0"), 3);
+        }
+    }
+}
+
+TEST(OpenBooks, DamagedTableFileOpensReadOnlyAndRefusesBulkWrites) {
+    soratest::BooksFixture f;
+    f.loadCaches();
+    fillJournal(f.ctx.books.db(), 3000);
+    const QString journal = f.ctx.books.tableFile(tables::Siwake);
+    f.ctx.books.endSession();
+    // an unchanged file opens without damage, whichever way it is checked
+    OpenBooks(f.ctx);
+    EXPECT_FALSE(f.ctx.books.isReadOnly());
+    EXPECT_EQ(f.ctx.books.checkTableFile(tables::Siwake, false), QString());
+    f.ctx.books.endSession();
+
+    scribble(journal, 2 * 32768, 4096); // inside the third page
+    OpenBooks(f.ctx);
+    EXPECT_TRUE(f.ctx.books.isReadOnly());
+    EXPECT_EQ(f.ctx.books.damagedFiles(), QStringList{journal});
+    const QString notice = f.ctx.books.readOnlyNotice();
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(journal))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("データ最適化")) << notice.toStdString();
+    EXPECT_THROW(f.ctx.books.CheckBeforeBulkWrite(), DbError);
+
+    // an import refuses the damaged file as a whole, blaming no line of its own
+    const QString csv = f.dir.filePath("slips.csv");
+    {
+        QFile out(csv);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("slip,date,kind,dept,debit,credit,amount,description\n"
+                  "B,20240406,2,,,12,3000,入金\n");
+    }
+    const QDateTime before = QFileInfo(journal).lastModified();
+    const ImportResult r = ImportSlipsCsv(f.ctx, csv);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_TRUE(r.reason.contains("読み取り専用")) << r.reason.toStdString();
+    EXPECT_EQ(QFileInfo(journal).lastModified(), before);
+
+    // a bulk write checks the files in full itself, on books opened before the damage
+    soratest::BooksFixture g;
+    fillJournal(g.ctx.books.db(), 3000);
+    const QString other = g.ctx.books.tableFile(tables::Siwake);
+    g.ctx.books.endSession();
+    scribble(other, 2 * 32768, 4096);
+    g.ctx.books.ensureActive();
+    try {
+        g.ctx.books.CheckBeforeBulkWrite();
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(other))) << e.what();
+        EXPECT_TRUE(e.message().contains("データ最適化")) << e.what();
+    }
+    EXPECT_TRUE(g.ctx.books.isReadOnly());
+}
+
+TEST(OpenBooks, ReadOnlyBooksAreOpenedWithoutAnyWrite) {
+    // A folder that cannot be written (played by the writability probe, and for real by a
+    // read-only mount where mounts are allowed) is opened read-only: nothing is normalised,
+    // the version file stays as it was, and a write names the file it could not change.
+    soratest::BooksFixture f;
+    Database& db = f.ctx.books.db();
+    db.exec("INSERT INTO SiwakeTable (DenNo,Hizuke,Kariid,Kari_KingakuC,Kasiid,Kasi_KingakuC,"
+            "PASSWORDCHK,DelChk) VALUES (1,20240410,1,0,29,5000,0,0)");
+    WriteIni(FindPath(f.ctx.datasetDir(), files::VerIni), "バージョン", "設定", "2000");
+    f.ctx.books.endSession();
+
+    auto check = [](AppContext& ctx, const QString& folder) {
+        SCOPED_TRACE(folder.toStdString());
+        OpenBooks(ctx);
+        ASSERT_TRUE(ctx.books.isReadOnly());
+        EXPECT_TRUE(ctx.books.readOnlyNotice().contains(QDir::toNativeSeparators(folder)))
+            << ctx.books.readOnlyNotice().toStdString();
+        Database& d = ctx.books.db();
+        EXPECT_EQ(d.scalar("SELECT Kari_KingakuC FROM SiwakeTable WHERE DenNo=1").toLongLong(), 0);
+        EXPECT_EQ(verIni(ctx), "2000");
+        try {
+            ctx.books.ExecSql("UPDATE SiwakeTable SET Tekiyou='x'");
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("SiwakeTable.dat")) << e.what();
+        }
+        ctx.books.endSession();
+    };
+
+    f.ctx.books.setWritableProbe([](const QString&) { return false; });
+    check(f.ctx, f.ctx.datasetDir());
+    f.ctx.books.setWritableProbe(nullptr);
+
+    soratest::Mount ro = soratest::Mount::readOnlyView(f.dir.path());
+    if (!ro.ok())
+        GTEST_SKIP() << ro.why().toStdString();
+    ScriptedPrompter prompter;
+    AppContext ctx(ro.path(), &prompter);
+    ctx.Seti = f.ctx.Seti;
+    ctx.Periods = f.ctx.Periods;
+    check(ctx, ctx.datasetDir());
+}
+
+TEST(OpenBooks, StaleSuperJournalsGoWhenNoTableFileHasAJournal) {
+    soratest::BooksFixture f;
+    f.ctx.books.endSession();
+    const QDir data(f.ctx.datasetDir());
+    auto touch = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("soramame");
+    };
+    touch(data.filePath("Books.db-mj0A1B2C3D"));
+    touch(data.filePath("Books.db-mj4E5F6071"));
+    // a rollback journal that no opening has dealt with yet may still name a super-journal
+    touch(data.filePath("KessanTable.dat-journal"));
+    OpenBooks(f.ctx);
+    EXPECT_EQ(data.entryList({"Books.db-mj*"}, QDir::Files).size(), 2);
+
+    f.ctx.books.endSession();
+    ASSERT_TRUE(QFile::remove(data.filePath("KessanTable.dat-journal")));
+    OpenBooks(f.ctx);
+    EXPECT_EQ(data.entryList({"Books.db-mj*"}, QDir::Files), QStringList());
 }

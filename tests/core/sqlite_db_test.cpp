@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace sora;
@@ -46,4 +47,35 @@ TEST(Database, BoundTextIsStoredAsTyped) {
     EXPECT_EQ(db.scalar("SELECT n FROM t").toLongLong(), 9007199254740993LL);
     EXPECT_TRUE(db.hasColumn("t", "S"));
     EXPECT_THROW(db.exec("SELECT nonsense FROM nowhere"), DbError);
+}
+
+TEST(Database, FileErrorsNameTheFiles) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("A.dat");
+    const QString b = dir.filePath("B.dat");
+    {
+        Database db;
+        db.open(dir.filePath("main.db"));
+        db.attach("A", a);
+        db.attach("B", b);
+        db.exec("CREATE TABLE A.A (x INTEGER)");
+        db.exec("CREATE TABLE B.B (y INTEGER)");
+    }
+    // A read-only connection opens the files for reading only and creates nothing.
+    Database ro;
+    ro.open(dir.filePath("main.db"), true);
+    ro.attach("A", a);
+    ro.attach("B", b);
+    EXPECT_EQ(ro.count("SELECT * FROM A"), 0);
+    try {
+        ro.exec("INSERT INTO B VALUES (1)");
+        FAIL() << "written";
+    } catch (const DbError& e) {
+        // the file the statement writes, not the others
+        EXPECT_TRUE(e.message().contains(b)) << e.what();
+        EXPECT_FALSE(e.message().contains(a)) << e.what();
+    }
+    EXPECT_THROW(ro.attach("C", dir.filePath("C.dat")), DbError);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("C.dat")));
+    EXPECT_EQ(ro.quickCheck("A"), QString());
 }

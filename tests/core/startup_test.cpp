@@ -2,6 +2,7 @@
 // conversion of old settings, the single-instance lock and what the menu sets before a form.
 
 #include "core/fixture.h"
+#include "core/mounts.h"
 
 #include "books/core/context.h"
 #include "books/core/ini.h"
@@ -297,6 +298,79 @@ TEST(SingleInstanceTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
     }
     sora::SingleInstance later(dir.path());
     EXPECT_TRUE(later.tryLock());
+}
+
+TEST(SingleInstanceTest, ALockFileThatCannotBeMadeIsShownNotTakenForASecondInstance) {
+    QTemporaryDir dir;
+    auto refused = [](const QString& folder) {
+        sora::SingleInstance instance(folder);
+        try {
+            instance.tryLock();
+            ADD_FAILURE() << "no error in " << folder.toStdString();
+        } catch (const sora::FileError& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(instance.lockFile())))
+                << e.what();
+        }
+        EXPECT_FALSE(instance.isLocked());
+    };
+    refused(dir.filePath("gone")); // a data folder that has disappeared
+
+    soratest::Mount ro = soratest::Mount::readOnlyView(dir.path());
+    if (!ro.ok())
+        GTEST_SKIP() << ro.why().toStdString();
+    {
+        // a read-only folder holds no lock, and nothing in it can be written: the books are
+        // opened read-only
+        sora::SingleInstance instance(ro.path());
+        EXPECT_TRUE(instance.tryLock());
+        EXPECT_TRUE(instance.readOnlyFolder());
+        EXPECT_FALSE(instance.isLocked());
+    }
+
+    soratest::Mount disk = soratest::Mount::smallDisk(64);
+    ASSERT_TRUE(disk.ok()) << disk.why().toStdString();
+    {
+        QFile fill(QDir(disk.path()).filePath("fill"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    }
+    refused(disk.path());
+}
+
+TEST_F(StartupTest, ReadOnlyBooksStartWithANoticeAndNothingWritten) {
+    startedRun().reset();
+    {
+        sora::Database db;
+        db.open(file("dat/2024/SiwakeTable.dat"));
+        db.exec("INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, PASSWORDCHK, DelChk) "
+                "VALUES (1, 20240410, 3, 0, 0, 0)");
+    }
+    auto start = [this](sora::AppContext& ctx) {
+        prompter.clear();
+        Startup s;
+        const auto r = s.firstActivation(ctx, nullptr);
+        ASSERT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        EXPECT_FALSE(ctx.Seti.DataEditable);
+        EXPECT_FALSE(s.everyActivation(ctx).journalToolsEnabled);
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_TRUE(prompter.lastText().contains("読み取り専用"))
+            << prompter.lastText().toStdString();
+        EXPECT_EQ(ctx.books.db().scalar("SELECT Bumonid1 FROM SiwakeTable WHERE DenNo=1").toInt(),
+                  0);
+        EXPECT_FALSE(ctx.cache.accounts.isEmpty());
+    };
+    {
+        auto ctx = newRun();
+        ctx->books.setWritableProbe([](const QString&) { return false; });
+        start(*ctx);
+    }
+    soratest::Mount ro = soratest::Mount::readOnlyView(dir.path());
+    if (!ro.ok())
+        GTEST_SKIP() << ro.why().toStdString();
+    sora::AppContext ctx(ro.path(), &prompter);
+    start(ctx);
 }
 
 TEST(MenuActionTest, HandOverValuesBeforeAForm) {
