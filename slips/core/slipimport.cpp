@@ -233,8 +233,9 @@ public:
             result.reason = f.reason;
             return result;
         } catch (const DbError& e) {
-            result.line = line;
-            result.reason = e.message();
+            // A failure of the books, not of the file: no line of the file is to blame.
+            result.reason = QStringLiteral("帳簿に書き込めません（何も取り込んでいません）: %1")
+                                .arg(e.message());
             return result;
         }
         result.ok = true;

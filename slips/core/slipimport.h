@@ -31,7 +31,7 @@ struct ImportResult {
     int rows = 0;      // journal rows stored
     int firstSlip = 0; // number of the first stored slip (0 when none)
     int lastSlip = 0;
-    int line = 0;   // the file's line of the error (0 when it concerns the whole file)
+    int line = 0;   // the file's line of the error (0 when it concerns the whole file or the books)
     QString reason; // why the file was rejected
     // "12行目: 科目 999 がありません", or the reason alone when no line is concerned.
     QString message() const;

@@ -194,6 +194,7 @@ TEST_F(Import, StoreFailureStoresNothing) {
                                                                "C,20240405,1,,12,2,100,third\n"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(r.line, 0) << "a failure of the books is not blamed on a line of the file";
     EXPECT_TRUE(soratest::Journal(ctx).isEmpty());
 }
 
