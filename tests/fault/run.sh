@@ -26,7 +26,7 @@ for t in "${trials[@]}"; do
         *) echo "unknown trial $t (kill, disk, index)" >&2; exit 2 ;;
     esac
     echo "== $t ($(date -u +%H:%M:%S))"
-    /usr/bin/python3 "$here/$script" "$cli" "$work" || status=1
+    /usr/bin/python3 -B "$here/$script" "$cli" "$work" || status=1
 done
 echo "== done ($(date -u +%H:%M:%S)), status $status"
 exit $status
