@@ -234,8 +234,9 @@ public:
             return result;
         } catch (const DbError& e) {
             // A failure of the books, not of the file: no line of the file is to blame.
-            result.reason = QStringLiteral("帳簿に書き込めません（何も取り込んでいません）: %1")
-                                .arg(e.message());
+            result.reason =
+                QStringLiteral("帳簿の読み書きに失敗しました（何も取り込んでいません）: %1")
+                    .arg(e.message());
             return result;
         }
         result.ok = true;
@@ -251,20 +252,20 @@ public:
 private:
     static constexpr qint64 kMaxMoney = std::numeric_limits<qint64>::max();
 
-    // Every sum the books compute (an account's total, a day's sum, the totals of a statement up
-    // to the trial balance's) adds up parts of the live journal and the opening balances; none
-    // of them can leave 64-bit yen while the positive amounts of the journal's daily sums and
-    // the opening balances together stay within it. This is that amount (kMaxMoney when it is
-    // beyond already).
+    // Every sum the books compute (an account's total, a day's sum, a balance, the totals of a
+    // statement up to the trial balance's) adds and subtracts parts of the live journal and the
+    // opening balances; none of them can leave 64-bit yen while the sizes of the journal's daily
+    // sums and of the opening balances, whatever their signs, together stay within it. This is
+    // that amount (kMaxMoney when it is beyond already).
     qint64 amountsInTheBooks() {
         Database& db = ctx_.books.db();
         const QString sql =
             JournalSummaryReady(ctx_.books)
-                ? QStringLiteral("SELECT SUM(MAX(Kari_KingakuC,0)), SUM(MAX(Kasi_KingakuC,0)) "
-                                 "FROM %1.%2 GROUP BY Side")
+                ? QStringLiteral("SELECT SUM(ABS(Kari_KingakuC)), SUM(ABS(Kasi_KingakuC)) FROM "
+                                 "%1.%2 GROUP BY Side")
                       .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable))
-                : QStringLiteral("SELECT SUM(MAX(Kari_KingakuC,0)), SUM(MAX(Kasi_KingakuC,0)) "
-                                 "FROM SiwakeTable WHERE DelChk=0 AND PASSWORDCHK=0");
+                : QStringLiteral("SELECT SUM(ABS(Kari_KingakuC)), SUM(ABS(Kasi_KingakuC)) FROM "
+                                 "SiwakeTable WHERE DelChk=0 AND PASSWORDCHK=0");
         qint64 journal = 0;
         try {
             for (const Row& r : db.query(sql)) {

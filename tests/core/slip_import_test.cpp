@@ -174,13 +174,18 @@ TEST_F(Import, AmountsBeyondWhatTheBooksCanSumRejectTheFile) {
             EXPECT_EQ(soratest::Journal(ctx).size(), before);
         }
     }
-    // Opening balances count as well, in whichever direction they are kept.
+    // Opening balances and rows of negative amounts (typed into the ledger) count by their
+    // size: a balance adds their sizes all the same.
     ctx.books.ExecSql(QStringLiteral("UPDATE KamokuTable SET KisyuKingaku_2=?1 WHERE Kamokuid=?2"),
-                      {-1000, 25});
+                      {-600, 25});
     LoadAccounts(ctx);
-    ctx.books.ExecSql(
-        QStringLiteral("DELETE FROM SiwakeTable WHERE PASSWORDCHK=0 AND Kari_KingakuC<?1"),
-        {1000000});
+    ctx.books.ExecSql(QStringLiteral(
+        "INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, KariBun, Kariid, KasiBun, "
+        "Kasiid, Kari_KingakuC, Kasi_KingakuC, FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, Tekiyou) "
+        "VALUES (0, 20240402, 0, 0, 1, 2, 16, 77, -400, -400, 0, 0, 0, 0, '')"));
+    ctx.books.ExecSql(QStringLiteral("DELETE FROM SiwakeTable WHERE PASSWORDCHK=0 AND "
+                                     "Kari_KingakuC BETWEEN 0 AND ?1"),
+                      {1000000});
     EXPECT_EQ(ImportSlipsCsv(ctx, write(kHeader + "A,20240405,1,,12,2,1001,a\n")).line, 2);
     EXPECT_TRUE(ImportSlipsCsv(ctx, write(kHeader + "A,20240405,1,,12,2,1000,a\n")).ok);
 }

@@ -1,6 +1,8 @@
 """Kills soramame-cli (SIGKILL) at random moments while it generates books and while it imports a
-CSV file, then checks that every table file passes PRAGMA integrity_check, that the journal holds
-either none or all of the rows of the interrupted command, and that the books open again.
+CSV file (a big one, stored with the journal's indexes dropped and built again, and a small one,
+stored with the indexes kept), then checks that every table file passes PRAGMA integrity_check,
+that the journal holds either none or all of the rows of the interrupted command, and that the
+books open again.
 
     /usr/bin/python3 tests/fault/kill_trial.py CLI WORKDIR [--runs N] [--seed S]
 """
@@ -17,8 +19,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
 
 GENERATE_ROWS = 100000
-BASE_ROWS = 20000     # books the import adds to
-IMPORT_ROWS = 30000   # rows of the imported file
+BASE_ROWS = 20000       # books the imports add to
+BIG_IMPORT_ROWS = 150000  # source of a file of over 6 MB: stored with the indexes built again
+SMALL_IMPORT_ROWS = 5000  # source of a small file: stored with the indexes kept
 
 
 def kill_run(cli, home, args, moment):
@@ -57,11 +60,11 @@ def check(cli, home, allowed):
     return rows, problems
 
 
-def trial(cli, name, base, args, allowed, duration, runs, rng, work):
+def trial(cli, name, slug, base, args, allowed, duration, runs, rng, work):
     killed = finished = bad = 0
     lines = []
     for i in range(runs):
-        home = common.copy_home(base, os.path.join(work, "%s-run" % name))
+        home = common.copy_home(base, os.path.join(work, "kill-%s" % slug))
         # Moments spread over the whole command, a few of them past its usual end.
         moment = rng.uniform(0.0, duration * 1.1)
         done, rc = kill_run(cli, home, args, moment)
@@ -105,22 +108,24 @@ def main():
     duration = common.timed(cli, probe, *gen_args)
     generated = common.journal_rows(probe)
     print("generate --rows %d takes %.2f s and writes %d rows" % (GENERATE_ROWS, duration, generated))
-    bad = trial(cli, "kill during generate", empty, gen_args, {0, generated}, duration, a.runs,
-                rng, work)
+    bad = trial(cli, "kill during generate", "generate", empty, gen_args, {0, generated},
+                duration, a.runs, rng, work)
 
     # import: all or nothing of a CSV file into books that already hold rows
     base = common.fresh_home(cli, os.path.join(work, "kill-base"), rows=BASE_ROWS, seed=3)
-    source = common.fresh_home(cli, os.path.join(work, "kill-source"), rows=IMPORT_ROWS, seed=5)
-    csv = os.path.join(work, "kill-import.csv")
-    cli.must(source, "export", "--format", "csv", "-o", csv)
     before = common.journal_rows(base)
-    probe = common.copy_home(base, os.path.join(work, "kill-probe"))
-    duration = common.timed(cli, probe, "import", csv)
-    after = common.journal_rows(probe)
-    print("import of %d rows takes %.2f s (journal %d -> %d rows)" % (after - before, duration,
-                                                                      before, after))
-    bad += trial(cli, "kill during import", base, ["import", csv], {before, after}, duration,
-                 a.runs, rng, work)
+    for label, rows, runs in (("big", BIG_IMPORT_ROWS, a.runs),
+                              ("small", SMALL_IMPORT_ROWS, max(1, a.runs // 2))):
+        source = common.fresh_home(cli, os.path.join(work, "kill-source"), rows=rows, seed=5)
+        csv = os.path.join(work, "kill-%s.csv" % label)
+        cli.must(source, "export", "--format", "csv", "-o", csv)
+        probe = common.copy_home(base, os.path.join(work, "kill-probe"))
+        duration = common.timed(cli, probe, "import", csv)
+        after = common.journal_rows(probe)
+        print("import of a %.1f MB file of %d rows takes %.2f s (journal %d -> %d rows)" % (
+            os.path.getsize(csv) / 1e6, after - before, duration, before, after))
+        bad += trial(cli, "kill during import (%s file)" % label, "import-" + label, base,
+                     ["import", csv], {before, after}, duration, runs, rng, work)
     return 1 if bad else 0
 
 
