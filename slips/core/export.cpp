@@ -5,6 +5,7 @@
 #include "books/core/money.h"
 #include "books/core/textfile.h"
 #include "slips/core/slip.h"
+#include "slips/core/slipimport.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -289,7 +290,12 @@ ExportResult ExportImportCsv(AppContext& ctx, const QString& path) {
         out += ',';
         out += QByteArray::number(st.int64(7));
         out += ',';
+        // A description with a line break or another control character (possible in older
+        // books) is written with blanks in their place, so that the file imports.
         QString text = st.text(8);
+        for (QChar& c : text)
+            if (c == QLatin1Char('\t') || ImportRefusesCharacter(c))
+                c = QLatin1Char(' ');
         if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
             text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
             text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) +

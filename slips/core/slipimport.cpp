@@ -3,6 +3,8 @@
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/dates.h"
+#include "books/core/journalsum.h"
+#include "books/core/money.h"
 #include "books/core/schema.h"
 #include "books/core/textutil.h"
 #include "slips/core/slip.h"
@@ -11,6 +13,9 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
 
 namespace sora {
 
@@ -25,7 +30,8 @@ struct ImportFailure {
     throw ImportFailure{line, reason};
 }
 
-// Reads records of a UTF-8 CSV file; a quoted field may span lines.
+// Reads records of a UTF-8 CSV file; a quoted field may span lines (the importer then refuses
+// the line break it holds).
 class CsvRecords {
 public:
     explicit CsvRecords(QFile& file) : file_(file), decoder_(QStringDecoder::Utf8) {}
@@ -137,6 +143,24 @@ int smallNumber(const QString& s) {
     return allDigits(s) && s.size() <= 9 ? s.toInt() : -1;
 }
 
+// Replaces tabs by blanks and refuses any other control character, naming the column by
+// `names` (by its position when there are none).
+void cleanFields(QStringList& fields, int line, const QStringList& names) {
+    for (int i = 0; i < fields.size(); ++i) {
+        QString& f = fields[i];
+        f.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        for (QChar c : std::as_const(f)) {
+            if (!ImportRefusesCharacter(c))
+                continue;
+            const QString code =
+                QStringLiteral("U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+            const QString column =
+                i < names.size() ? names.at(i) : QStringLiteral("%1列目").arg(i + 1);
+            fail(line, QStringLiteral("%1に改行や制御文字（%2）があります").arg(column, code));
+        }
+    }
+}
+
 struct PendingLine {
     const BumonData_r* dept = nullptr;
     const Kamokudata_Type* debit = nullptr;
@@ -192,6 +216,7 @@ public:
                           ctx_.books.MaxColumnValue(tables::Siwake, QStringLiteral("DenNo"))) +
                       1;
             firstNo_ = nextNo_;
+            room_ = kMaxMoney - amountsInTheBooks();
             // A big file is stored faster without the journal's indexes, which are built again
             // in one pass at the end (inside the same transaction, so a failure keeps them).
             const bool rebuildIndexes = file.size() >= rebuildIndexesFrom_;
@@ -209,7 +234,10 @@ public:
             result.reason = f.reason;
             return result;
         } catch (const DbError& e) {
-            result.reason = e.message();
+            // A failure of the books, not of the file: no line of the file is to blame.
+            result.reason =
+                QStringLiteral("帳簿の読み書きに失敗しました（何も取り込んでいません）: %1")
+                    .arg(e.message());
             return result;
         }
         result.ok = true;
@@ -223,6 +251,48 @@ public:
     }
 
 private:
+    static constexpr qint64 kMaxMoney = std::numeric_limits<qint64>::max();
+
+    // Every sum the books compute (an account's total, a day's sum, a balance, the totals of a
+    // statement up to the trial balance's) adds and subtracts parts of the live journal and the
+    // opening balances; none of them can leave 64-bit yen while the sizes of the journal's daily
+    // sums and of the opening balances, whatever their signs, together stay within it. This is
+    // that amount (kMaxMoney when it is beyond already).
+    qint64 amountsInTheBooks() {
+        Database& db = ctx_.books.db();
+        const QString sql =
+            JournalSummaryReady(ctx_.books)
+                ? QStringLiteral("SELECT SUM(ABS(Kari_KingakuC)), SUM(ABS(Kasi_KingakuC)) FROM "
+                                 "%1.%2 GROUP BY Side")
+                      .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable))
+                : QStringLiteral("SELECT SUM(ABS(Kari_KingakuC)), SUM(ABS(Kasi_KingakuC)) FROM "
+                                 "SiwakeTable WHERE DelChk=0 AND PASSWORDCHK=0");
+        qint64 journal = 0;
+        try {
+            for (const Row& r : db.query(sql)) {
+                for (const QVariant& v : r.values) {
+                    // A daily sum that has already left the range is kept as a real number.
+                    if (v.typeId() == QMetaType::Double && !(v.toDouble() < 9.2e18))
+                        return kMaxMoney;
+                    journal = std::max(journal, v.toLongLong());
+                }
+            }
+        } catch (const DbError& e) {
+            if (e.message().contains(QStringLiteral("integer overflow"), Qt::CaseInsensitive))
+                return kMaxMoney;
+            throw;
+        }
+        try {
+            qint64 sum = journal;
+            for (const Kamokudata_Type& a : ctx_.cache.accounts)
+                for (qint64 v : a.KisyuKingaku)
+                    sum = AddMoney(sum, v < 0 ? SubMoney(0, v) : v);
+            return sum;
+        } catch (const MoneyOverflow&) {
+            return kMaxMoney;
+        }
+    }
+
     static void dropJournalIndexes(Database& db) {
         const TableDef* def = FindTableDef(tables::Siwake);
         if (!def)
@@ -232,7 +302,8 @@ private:
                         .arg(QuoteId(tables::Siwake), QuoteId(ix.name)));
     }
 
-    void readHeader(const QStringList& fields, int line) {
+    void readHeader(QStringList& fields, int line) {
+        cleanFields(fields, line, {});
         index_.fill(-1, cCount);
         for (int i = 0; i < fields.size(); ++i) {
             const QString name = fields.at(i).trimmed().toLower();
@@ -242,6 +313,8 @@ private:
             if (index_[c] >= 0)
                 fail(line, QStringLiteral("見出し行の列 %1 が重複しています").arg(name));
             index_[c] = i;
+            names_ << (c == cDescription ? QStringLiteral("摘要")
+                                         : QStringLiteral("%1 の欄").arg(columnNames().at(c)));
         }
         for (int c = 0; c < cCount; ++c)
             if (index_[c] < 0)
@@ -259,11 +332,12 @@ private:
         return a;
     }
 
-    void record(const QStringList& fields, int line) {
+    void record(QStringList& fields, int line) {
         if (fields.size() != width_)
             fail(line, QStringLiteral("列の数が %1 です（%2 列が必要です）")
                            .arg(fields.size())
                            .arg(width_));
+        cleanFields(fields, line, names_);
         auto field = [&](Column c) { return fields.at(index_[c]).trimmed(); };
 
         const QString key = field(cSlip);
@@ -323,6 +397,11 @@ private:
                            .arg(amountText)
                            .arg(kMaxAmountDigits));
         p.amount = *amount;
+        if (p.amount > room_)
+            fail(line, QStringLiteral("帳簿の金額とこの行までの金額を合わせると、合計が計算できる"
+                                      "上限（%1円）を超えます")
+                           .arg(MoneyText(true, kMaxMoney)));
+        room_ -= p.amount;
 
         p.description = fields.at(index_[cDescription]);
         const QString problem =
@@ -380,8 +459,10 @@ private:
     int rangeStart_ = 0;
     int rangeEnd_ = 0;
     QVector<int> index_;
+    QStringList names_; // what messages call each column of the file, in the file's order
     int width_ = 0;
     SlipWriter* writer_ = nullptr; // valid while run() stores
+    qint64 room_ = 0;              // what the amounts of the lines still to come may add up to
     int nextNo_ = 1;
     int firstNo_ = 1;
     int slips_ = 0;
@@ -394,6 +475,12 @@ private:
 };
 
 } // namespace
+
+bool ImportRefusesCharacter(QChar c) {
+    // They would break a row of the journal's lists and printouts, and NUL cuts messages.
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
 
 QString ImportResult::message() const {
     if (line > 0)

@@ -9,7 +9,10 @@
 // department id or empty; `debit` and `credit` are account ids: a cash receipt line gives only
 // its counter account in `credit` (its debit is cash), a cash payment line only in `debit`;
 // `amount` is whole yen (digits, thousands separators allowed); `description` any text that fits
-// the journal. Fields may be quoted ("a ""b"", c"). The columns may come in any order.
+// the journal. Fields may be quoted ("a ""b"", c"). The columns may come in any order. No field
+// may hold a line break or another control character (a quoted field that spans lines is
+// refused); a tab is read as a blank. The file's amounts together with the amounts already in
+// the books must stay within the sums the books can compute (64-bit yen).
 //
 // Each slip gets the next slip number and is stored through SlipWriter, the code of the slip
 // form's save, all in one transaction: a bad line rejects the whole file with its line number and
@@ -28,13 +31,18 @@ struct ImportResult {
     int rows = 0;      // journal rows stored
     int firstSlip = 0; // number of the first stored slip (0 when none)
     int lastSlip = 0;
-    int line = 0;   // the file's line of the error (0 when it concerns the whole file)
+    int line = 0;   // the file's line of the error (0 when it concerns the whole file or the books)
     QString reason; // why the file was rejected
     // "12行目: 科目 999 がありません", or the reason alone when no line is concerned.
     QString message() const;
 };
 
 ImportResult ImportSlipsCsv(AppContext& ctx, const QString& path);
+
+// The characters no field of the file may hold: line breaks, NUL and the other control
+// characters (C0, DEL, C1) and the Unicode line and paragraph separators. A tab is not among
+// them: the import reads it as a blank.
+bool ImportRefusesCharacter(QChar c);
 
 // Files of at least this many bytes (about 100,000 lines) are stored with the journal's indexes
 // dropped and built again in one pass at the end, inside the same transaction.

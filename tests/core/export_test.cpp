@@ -108,6 +108,24 @@ TEST_F(Exported, CsvImportsIntoAnEmptyDataSetWithTheSameFigures) {
               gridRows(BusinessListRows(ctx, year, 1).grid));
 }
 
+TEST_F(Exported, CsvWritesControlCharactersOfDescriptionsAsBlanks) {
+    ctx.books.ExecSql(
+        QStringLiteral(
+            "INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, KariBun, Kariid, KasiBun, "
+            "Kasiid, Kari_KingakuC, Kasi_KingakuC, FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, "
+            "Tekiyou) "
+            "VALUES (1, 20240402, 0, 0, 1, 2, 16, 77, 12, 12, 1, 1, 0, 0, ?1)"),
+        {QStringLiteral("two\nlines,\r\t") + QChar(0) + QStringLiteral("end")});
+    ExportImportCsv(ctx, file("slips.csv"));
+    EXPECT_TRUE(readUtf8(file("slips.csv")).endsWith(QStringLiteral(",\"two lines,   end\"\r\n")));
+
+    soratest::BooksFixture empty;
+    empty.loadCaches();
+    const ImportResult r = ImportSlipsCsv(empty.ctx, file("slips.csv"));
+    EXPECT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(r.rows, 1);
+}
+
 TEST_F(Exported, LedgerJournalHoldsOpeningBalancesAndLiveRows) {
     ctx.books.ExecSql(QStringLiteral("UPDATE KamokuTable SET KisyuKingaku_1=?1 WHERE Kamokuid=?2"),
                       {50000, 1});

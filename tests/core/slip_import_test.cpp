@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace sora;
 using soratest::JournalRow;
 using soratest::SlipRows;
@@ -75,6 +77,7 @@ TEST_F(Import, BadLineRejectsTheWholeFile) {
     // Two good slips first, so that the rejection has to undo stored slips.
     const QByteArray good = kHeader + "A,20240405,1,,12,2,100,a\n"
                                       "B,20240406,1,,12,2,200,b\n";
+    const QByteArray nul(1, '\0');
     QByteArray eleven;
     for (int i = 0; i < 11; ++i)
         eleven += "C,20240407,1,,12,2,1,x\n";
@@ -103,6 +106,17 @@ TEST_F(Import, BadLineRejectsTheWholeFile) {
         {good + "C,20240407,1,,12,2,100,お祝い\xF0\x9F\x8E\x89\n", 4, "摘要に使えない文字「🎉」"},
         {good + "C,20240407,1,,12,2,100,\xFF\xFE\n", 4, "UTF-8"},
         {good + eleven, 14, "10行までです"},
+        // Line breaks and other control characters would break the journal's lists and
+        // printouts (and NUL would cut this very message).
+        {good + "C,20240407,1,,12,2,100,\"two\nlines\"\n", 4, "摘要に改行や制御文字（U+000A）"},
+        {good + "C,20240407,1,,12,2,100,a\rb\n", 4, "摘要に改行や制御文字（U+000D）"},
+        {good + "C,20240407,1,,12,2,100,a" + nul + "b\n", 4, "摘要に改行や制御文字（U+0000）"},
+        {good + "C,20240407,1,,12,2,100,a\x7F\n", 4, "（U+007F）"},
+        {good + "C,20240407,1,,12,2,100,a\xC2\x85\n", 4, "（U+0085）"},
+        {good + "C,20240407,1,,12,2,100,a\xE2\x80\xA8\n", 4, "（U+2028）"},
+        {good + "C" + nul + ",20240407,1,,12,2,100,\n", 4, "slip の欄に改行や制御文字"},
+        {"slip,date,kind,dept,debit,credit,amount,desc" + nul + "\n", 1,
+         "8列目に改行や制御文字（U+0000）"},
         {"slip,date,kind,dept,debit,credit,amount\n", 1, "列 description がありません"},
         {"", 1, "見出し行がありません"},
     };
@@ -119,6 +133,64 @@ TEST_F(Import, BadLineRejectsTheWholeFile) {
     EXPECT_EQ(soratest::Journal(ctx).size(), rowsBefore + 2);
 }
 
+TEST_F(Import, TabsAreReadAsBlanks) {
+    const ImportResult r =
+        ImportSlipsCsv(ctx, write(kHeader + "A,20240405,1,,12,2,\t100\t,\"会費\t4月分\"\n"
+                                            "B,20240405,1,,12,2,100,\t前納\n"));
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    const QVector<JournalRow> rows = soratest::Journal(ctx);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].Tekiyou, QStringLiteral("会費 4月分"));
+    EXPECT_EQ(rows[0].Kari, 100);
+    EXPECT_EQ(rows[1].Tekiyou, QStringLiteral(" 前納"));
+}
+
+// Every sum the books compute adds up journal amounts and opening balances: a file that would
+// take them past 64-bit yen is refused at the line that does, whatever accounts and days it
+// uses, and the books stay readable.
+TEST_F(Import, AmountsBeyondWhatTheBooksCanSumRejectTheFile) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    soratest::StoreTransferSlip(ctx, 20240401, {{12, 2, kMax - 2000}, {5, 2, 1000}});
+    struct Case {
+        QByteArray lines;
+        int line; // 0: stored
+    };
+    const Case cases[] = {
+        {"A,20240405,1,,12,2,600,a\nA,20240405,1,,12,2,\"1,000\",b\n", 3},
+        // another account, another day: the trial balance adds them all the same
+        {"A,20240405,1,,12,2,600,a\nB,20250101,3,,5,,401,b\n", 3},
+        {"A,20240405,1,,12,2,999,a\nB,20250101,2,,,5,2,b\n", 3},
+        {"A,20240405,1,,12,2,999,a\nB,20250101,2,,,5,1,b\nC,20250101,2,,,5,0,c\n", 0},
+        {"A,20240405,1,,12,2,1,a\n", 2}, // nothing is left once the last file took it all
+        {"A,20240405,1,,12,2,0,a\n", 0},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = soratest::Journal(ctx).size();
+        const ImportResult r = ImportSlipsCsv(ctx, write(kHeader + c.lines));
+        EXPECT_EQ(r.ok, c.line == 0) << c.lines.constData() << r.message().toStdString();
+        EXPECT_EQ(r.line, c.line) << c.lines.constData();
+        if (c.line > 0) {
+            EXPECT_TRUE(r.reason.contains(QStringLiteral("9,223,372,036,854,775,807円")))
+                << r.message().toStdString();
+            EXPECT_EQ(soratest::Journal(ctx).size(), before);
+        }
+    }
+    // Opening balances and rows of negative amounts (typed into the ledger) count by their
+    // size: a balance adds their sizes all the same.
+    ctx.books.ExecSql(QStringLiteral("UPDATE KamokuTable SET KisyuKingaku_2=?1 WHERE Kamokuid=?2"),
+                      {-600, 25});
+    LoadAccounts(ctx);
+    ctx.books.ExecSql(QStringLiteral(
+        "INSERT INTO SiwakeTable (DenNo, Hizuke, Bumonid, Bumonid1, KariBun, Kariid, KasiBun, "
+        "Kasiid, Kari_KingakuC, Kasi_KingakuC, FurikaeBetu, GyoNo, DelChk, PASSWORDCHK, Tekiyou) "
+        "VALUES (0, 20240402, 0, 0, 1, 2, 16, 77, -400, -400, 0, 0, 0, 0, '')"));
+    ctx.books.ExecSql(QStringLiteral("DELETE FROM SiwakeTable WHERE PASSWORDCHK=0 AND "
+                                     "Kari_KingakuC BETWEEN 0 AND ?1"),
+                      {1000000});
+    EXPECT_EQ(ImportSlipsCsv(ctx, write(kHeader + "A,20240405,1,,12,2,1001,a\n")).line, 2);
+    EXPECT_TRUE(ImportSlipsCsv(ctx, write(kHeader + "A,20240405,1,,12,2,1000,a\n")).ok);
+}
+
 TEST_F(Import, StoreFailureStoresNothing) {
     ctx.books.db().exec(
         QStringLiteral("CREATE TRIGGER \"SiwakeTable\".fail_third BEFORE INSERT ON SiwakeTable "
@@ -128,6 +200,7 @@ TEST_F(Import, StoreFailureStoresNothing) {
                                                                "C,20240405,1,,12,2,100,third\n"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(r.line, 0) << "a failure of the books is not blamed on a line of the file";
     EXPECT_TRUE(soratest::Journal(ctx).isEmpty());
 }
 
