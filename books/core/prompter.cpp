@@ -2,8 +2,9 @@
 
 namespace sora {
 
-Answer ScriptedPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
-    prompts_.push_back({text, caption, buttons});
+Answer ScriptedPrompter::ask(const QString& text, const QString& caption, Buttons buttons,
+                             Answer defaultAnswer) {
+    prompts_.push_back({text, caption, buttons, defaultAnswer});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     if (answers_.isEmpty())

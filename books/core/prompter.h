@@ -13,22 +13,28 @@ enum class Answer { Ok, Yes, No, Cancel };
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // Shows text with caption and the given buttons; returns the button chosen.
-    virtual Answer ask(const QString& text, const QString& caption, Buttons buttons) = 0;
+    // Shows text with caption and the given buttons; returns the button chosen. Enter chooses
+    // `defaultAnswer` (Yes and Ok both stand for the first button): a question that discards
+    // work passes its safe answer, No.
+    virtual Answer ask(const QString& text, const QString& caption, Buttons buttons,
+                       Answer defaultAnswer = Answer::Yes) = 0;
     void message(const QString& text, const QString& caption) { ask(text, caption, Buttons::Ok); }
 };
 
 // A prompter for tests and scripts: answers from a queue and records every prompt it was shown.
-// With an empty queue it answers Ok for messages and No for questions.
+// With an empty queue it answers Ok for messages and No for questions. Each prompt keeps the
+// answer its caller made the default.
 class ScriptedPrompter : public Prompter {
 public:
     struct Prompt {
         QString text;
         QString caption;
         Buttons buttons;
+        Answer defaultAnswer = Answer::Yes;
     };
     explicit ScriptedPrompter(QVector<Answer> answers = {}) : answers_(std::move(answers)) {}
-    Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
+    Answer ask(const QString& text, const QString& caption, Buttons buttons,
+               Answer defaultAnswer = Answer::Yes) override;
     void push(Answer a) { answers_.push_back(a); }
     const QVector<Prompt>& prompts() const { return prompts_; }
     QString lastText() const { return prompts_.isEmpty() ? QString() : prompts_.last().text; }

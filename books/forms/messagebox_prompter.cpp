@@ -44,7 +44,8 @@ private:
 };
 } // namespace
 
-Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
+Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Buttons buttons,
+                               Answer defaultAnswer) {
     NormalCursor normal;
     QMessageBox box(ParentOr(parent_));
     box.setWindowTitle(caption);
@@ -66,14 +67,14 @@ Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Butt
         box.setIcon(QMessageBox::Question);
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-        box.setDefaultButton(ok);
+        box.setDefaultButton(defaultAnswer == Answer::Cancel ? cancel : ok);
         box.setEscapeButton(cancel);
         break;
     case Buttons::YesNo:
         box.setIcon(QMessageBox::Question);
         yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(defaultAnswer == Answer::No ? no : yes);
         box.setEscapeButton(no);
         break;
     case Buttons::YesNoCancel:
@@ -81,7 +82,9 @@ Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Butt
         yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
         cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(defaultAnswer == Answer::No       ? no
+                             : defaultAnswer == Answer::Cancel ? cancel
+                                                               : yes);
         box.setEscapeButton(cancel);
         break;
     }

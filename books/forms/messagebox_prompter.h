@@ -14,7 +14,8 @@ class MessageBoxPrompter : public Prompter {
 public:
     // The boxes are shown over `parent`, or over the active window when there is none.
     explicit MessageBoxPrompter(QWidget* parent = nullptr) : parent_(parent) {}
-    Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
+    Answer ask(const QString& text, const QString& caption, Buttons buttons,
+               Answer defaultAnswer = Answer::Yes) override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
 private:

@@ -145,7 +145,7 @@ void SlipTrashModel::deleteSelected() {
     const Answer a = ctx_.prompter().ask(
         QString::number(n) +
             QStringLiteral("件伝票を削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a == Answer::Yes) {
         Database& db = ctx_.books.db();
         Transaction tx(db);
@@ -162,7 +162,7 @@ void SlipTrashModel::deleteSelected() {
 void SlipTrashModel::emptyTrash() {
     const Answer a = ctx_.prompter().ask(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)
         return;
     ctx_.books.ExecSql(
@@ -270,7 +270,7 @@ void RowTrashModel::deleteSelected() {
         QString::number(n) +
             QStringLiteral(
                 "件のデータを削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     const QVector<int> ids = selectedIds();
     const bool act = a == Answer::Yes && !ids.isEmpty();
     if (act) {
@@ -288,7 +288,7 @@ void RowTrashModel::deleteSelected() {
 void RowTrashModel::emptyTrash() {
     const Answer a = ctx_.prompter().ask(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)
         return;
     ctx_.books.ExecSql(
