@@ -973,8 +973,8 @@ bool SlipEditor::confirmSave() {
     bool saveComplete = false;
     if (anyComplete)
         saveComplete = ctx_.prompter().ask(
-                           head + QStringLiteral("\r\n\r\n科目のそろった行だけを保存して、"
-                                                 "上の行は破棄しますか\r\n"
+                           head + QStringLiteral("\r\n\r\n科目のそろった行だけを保存しますか\r\n"
+                                                 "上の行は破棄されます\r\n"
                                                  "「いいえ」で入力に戻ります"),
                            QStringLiteral("保存確認"), Buttons::YesNo, Answer::No) == Answer::Yes;
     else

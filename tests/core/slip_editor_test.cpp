@@ -536,9 +536,10 @@ TEST_F(Editor, IncompleteLinesAreNamedAndNeverSilentlyDropped) {
                                          "4行目：借方科目と貸方科目がありません");
     // No (the default) goes back to the first incomplete line's missing account.
     EXPECT_EQ(ed.save(), SaveOutcome::Declined);
-    EXPECT_EQ(lastPrompt().text, named + QStringLiteral("\r\n\r\n科目のそろった行だけを保存して、"
-                                                        "上の行は破棄しますか\r\n"
-                                                        "「いいえ」で入力に戻ります"));
+    EXPECT_EQ(lastPrompt().text,
+              named + QStringLiteral("\r\n\r\n科目のそろった行だけを保存しますか\r\n"
+                                     "上の行は破棄されます\r\n"
+                                     "「いいえ」で入力に戻ります"));
     EXPECT_EQ(lastPrompt().caption, QStringLiteral("保存確認"));
     EXPECT_EQ(lastPrompt().defaultAnswer, Answer::No);
     EXPECT_EQ(ed.currentLine(), 2);

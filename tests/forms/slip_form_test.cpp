@@ -166,6 +166,23 @@ Shown ShownOf(TFurikaeF& w) {
             w.action(QStringLiteral("伝票一括削除"))->isVisible()};
 }
 
+// Asks a question through the message-box prompter over a window and keeps a picture of the
+// window with the question on it; the question is answered with Esc.
+void QuestionShot(QWidget* w, const QString& text, Answer safe, const QString& file) {
+    MessageBoxPrompter prompter(w);
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QPixmap all = w->grab();
+        QPainter p(&all);
+        p.drawPixmap(w->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+        p.end();
+        QVERIFY(all.save(file));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    prompter.ask(text, QStringLiteral("保存確認"), Buttons::YesNo, safe);
+}
+
 } // namespace
 
 namespace QTest {
@@ -789,6 +806,28 @@ void SlipFormTest::screenshots() {
         TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("正会員会費 5月分 鈴木様"));
         TypeIntoCell(*w, 1, "kingaku", QStringLiteral("1234567"));
         shot(w.get(), "typed_receipt_changed.png");
+    }
+    {
+        // A refused amount stays in its cell; incomplete lines are named before a save.
+        auto w = b.form(1);
+        PickAccount(*w, 1, "karikata", AccountId(ctx, QStringLiteral("消耗品費")));
+        PickAccount(*w, 1, "kasikata", AccountId(ctx, QStringLiteral("普通預金")));
+        TypeIntoCell(*w, 1, "kari", QStringLiteral("1,980"));
+        TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("コピー用紙"));
+        PickAccount(*w, 2, "karikata", AccountId(ctx, QStringLiteral("通信運搬費")));
+        TypeIntoCell(*w, 2, "kari", QStringLiteral("-840"));
+        shot(w.get(), "refused_amount.png");
+        QTest::keyClick(w->cellEditor(), Qt::Key_Escape);
+        TypeIntoCell(*w, 2, "kari", QStringLiteral("８４０"));
+        TypeIntoCell(*w, 2, "tekiyo", QStringLiteral("切手代"));
+        Settle();
+        w->editor().save(); // answered No: back to line 2
+        w->refresh();
+        shot(w.get(), "incomplete_back_to_line.png");
+        QuestionShot(w.get(), b.f.prompter.lastText(), Answer::No,
+                     QDir(folder).filePath(QStringLiteral("incomplete_question.png")));
+        QuestionShot(w.get(), QStringLiteral("破棄していいですか"), Answer::No,
+                     QDir(folder).filePath(QStringLiteral("discard_question.png")));
     }
     {
         b.ctx.Seti.DataEditable = false;
