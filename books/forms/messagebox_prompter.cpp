@@ -44,8 +44,14 @@ private:
 };
 } // namespace
 
-Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Buttons buttons,
-                               Answer defaultAnswer) {
+Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
+    return askWithDefault(
+        text, caption, buttons,
+        buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok);
+}
+
+Answer MessageBoxPrompter::askWithDefault(const QString& text, const QString& caption,
+                                          Buttons buttons, Answer defaultAnswer) {
     NormalCursor normal;
     QMessageBox box(ParentOr(parent_));
     box.setWindowTitle(caption);
@@ -67,14 +73,14 @@ Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Butt
         box.setIcon(QMessageBox::Question);
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-        box.setDefaultButton(defaultAnswer == Answer::Cancel ? cancel : ok);
+        box.setDefaultButton(ok);
         box.setEscapeButton(cancel);
         break;
     case Buttons::YesNo:
         box.setIcon(QMessageBox::Question);
         yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-        box.setDefaultButton(defaultAnswer == Answer::No ? no : yes);
+        box.setDefaultButton(yes);
         box.setEscapeButton(no);
         break;
     case Buttons::YesNoCancel:
@@ -82,12 +88,27 @@ Answer MessageBoxPrompter::ask(const QString& text, const QString& caption, Butt
         yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
         cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-        box.setDefaultButton(defaultAnswer == Answer::No       ? no
-                             : defaultAnswer == Answer::Cancel ? cancel
-                                                               : yes);
+        box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
         break;
     }
+    QPushButton* preferred = nullptr;
+    switch (defaultAnswer) {
+    case Answer::Yes:
+        preferred = yes;
+        break;
+    case Answer::No:
+        preferred = no;
+        break;
+    case Answer::Cancel:
+        preferred = cancel;
+        break;
+    case Answer::Ok:
+        preferred = ok;
+        break;
+    }
+    if (preferred)
+        box.setDefaultButton(preferred);
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -14,8 +14,12 @@ class MessageBoxPrompter : public Prompter {
 public:
     // The boxes are shown over `parent`, or over the active window when there is none.
     explicit MessageBoxPrompter(QWidget* parent = nullptr) : parent_(parent) {}
-    Answer ask(const QString& text, const QString& caption, Buttons buttons,
-               Answer defaultAnswer = Answer::Yes) override;
+    // Enter answers Yes (OK) as the default button.
+    Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
+    // As ask, with `defaultAnswer` as the button Enter presses; an answer the buttons do not
+    // offer leaves Yes (OK) the default.
+    Answer askWithDefault(const QString& text, const QString& caption, Buttons buttons,
+                          Answer defaultAnswer) override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
 private:

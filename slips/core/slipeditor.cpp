@@ -229,8 +229,9 @@ void SlipEditor::changedIfContent() {
 bool SlipEditor::canClose() {
     if (!commands_.save)
         return true;
-    return ctx_.prompter().ask(QStringLiteral("破棄していいですか"), QStringLiteral("破棄確認"),
-                               Buttons::YesNo, Answer::No) == Answer::Yes;
+    return ctx_.prompter().askWithDefault(QStringLiteral("破棄していいですか"),
+                                          QStringLiteral("破棄確認"), Buttons::YesNo,
+                                          Answer::No) == Answer::Yes;
 }
 
 EscapeAction SlipEditor::escapeAction() const {
@@ -618,8 +619,9 @@ void SlipEditor::deleteDescription(int row, int column) {
     if (!descriptionCellHasEntry(row, column))
         return;
     const int id = descriptionGrid().cell(row, column).id;
-    if (ctx_.prompter().ask(QStringLiteral("削除してもいいですか"), QStringLiteral("削除確認"),
-                            Buttons::YesNo, Answer::No) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("削除してもいいですか"),
+                                       QStringLiteral("削除確認"), Buttons::YesNo,
+                                       Answer::No) != Answer::Yes)
         return;
     DeleteDescription(ctx_, id);
     if (validLine(curLine_))
@@ -804,8 +806,9 @@ bool SlipEditor::pasteRows() {
         pasted.push_back(c);
     }
     // Pasting over lines that hold something replaces them: then No is the safe answer.
-    if (ctx_.prompter().ask(QStringLiteral("コピーデータを貼り付けますか"), kConfirm,
-                            Buttons::YesNo, overwrites ? Answer::No : Answer::Yes) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("コピーデータを貼り付けますか"), kConfirm,
+                                       Buttons::YesNo,
+                                       overwrites ? Answer::No : Answer::Yes) != Answer::Yes)
         return false;
 
     QSet<int> storedBefore;
@@ -861,8 +864,8 @@ bool SlipEditor::deleteRows() {
         undo ? QStringLiteral("削除を取り消しますか")
              : QStringLiteral(
                    "登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます");
-    if (ctx_.prompter().ask(question, QStringLiteral("削除確認"), Buttons::YesNo,
-                            undo ? Answer::Yes : Answer::No) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(question, QStringLiteral("削除確認"), Buttons::YesNo,
+                                       undo ? Answer::Yes : Answer::No) != Answer::Yes)
         return false;
     for (int line = first_; line <= last_; ++line) {
         itiranSet& l = lineAt(line);
@@ -878,8 +881,8 @@ bool SlipEditor::deleteRows() {
 bool SlipEditor::cancelEdit() {
     if (state_ != SlipState::Change)
         return false;
-    if (ctx_.prompter().ask(QStringLiteral("編集をキャンセルしますか"), kConfirm, Buttons::YesNo,
-                            Answer::No) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("編集をキャンセルしますか"), kConfirm,
+                                       Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     if (copyNo_ != 0) {
         // Back to the slip the copy was made from, as stored.
@@ -900,8 +903,8 @@ bool SlipEditor::cancelEdit() {
 bool SlipEditor::newSlipCommand() {
     // A copy not yet saved is given up by a new slip.
     const Answer safe = state_ == SlipState::Copy ? Answer::No : Answer::Yes;
-    if (ctx_.prompter().ask(QStringLiteral("新規伝票を発行しますか"), kConfirm, Buttons::YesNo,
-                            safe) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("新規伝票を発行しますか"), kConfirm,
+                                       Buttons::YesNo, safe) != Answer::Yes)
         return false;
     enterNew();
     return true;
@@ -972,7 +975,7 @@ bool SlipEditor::confirmSave() {
         anyComplete = anyComplete || (!l.DeletedMark && !l.CutMark && LineComplete(l, kind_));
     bool saveComplete = false;
     if (anyComplete)
-        saveComplete = ctx_.prompter().ask(
+        saveComplete = ctx_.prompter().askWithDefault(
                            head + QStringLiteral("\r\n\r\n科目のそろった行だけを保存しますか\r\n"
                                                  "上の行は破棄されます\r\n"
                                                  "「いいえ」で入力に戻ります"),
@@ -1030,7 +1033,7 @@ void SlipEditor::afterTrashWindow() {
 bool SlipEditor::trashSlipCommand() {
     if (!editable_)
         return false;
-    if (ctx_.prompter().ask(
+    if (ctx_.prompter().askWithDefault(
             QStringLiteral("伝票を削除しますか\r\n削除された伝票は伝票ゴミ箱に入ります"), kConfirm,
             Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;

@@ -142,7 +142,7 @@ void SlipTrashModel::restoreSelected() {
 
 void SlipTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QString::number(n) +
             QStringLiteral("件伝票を削除してもいいですか\r削除するとデータは完全に削除されます"),
         kDeleteCaption, Buttons::YesNo, Answer::No);
@@ -160,7 +160,7 @@ void SlipTrashModel::deleteSelected() {
 }
 
 void SlipTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"),
         kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)
@@ -266,7 +266,7 @@ void RowTrashModel::restoreSelected() {
 
 void RowTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QString::number(n) +
             QStringLiteral(
                 "件のデータを削除してもいいですか\r削除するとデータは完全に削除されます"),
@@ -286,7 +286,7 @@ void RowTrashModel::deleteSelected() {
 }
 
 void RowTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"),
         kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)

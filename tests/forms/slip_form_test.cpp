@@ -180,7 +180,7 @@ void QuestionShot(QWidget* w, const QString& text, Answer safe, const QString& f
         QVERIFY(all.save(file));
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    prompter.ask(text, QStringLiteral("保存確認"), Buttons::YesNo, safe);
+    prompter.askWithDefault(text, QStringLiteral("保存確認"), Buttons::YesNo, safe);
 }
 
 } // namespace
@@ -598,8 +598,9 @@ private Q_SLOTS:
             }
             QTest::keyClick(box, Qt::Key_Return);
         });
-        const Answer a = prompter.ask(QStringLiteral("破棄していいですか"),
-                                      QStringLiteral("破棄確認"), Buttons::YesNo, Answer::No);
+        const Answer a =
+            prompter.askWithDefault(QStringLiteral("破棄していいですか"),
+                                    QStringLiteral("破棄確認"), Buttons::YesNo, Answer::No);
         QCOMPARE(defaultButton, QStringLiteral("いいえ"));
         QCOMPARE(a, Answer::No);
         // A question that keeps the first button as default still does.
