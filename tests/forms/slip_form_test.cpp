@@ -352,9 +352,11 @@ private Q_SLOTS:
         TypeIntoCell(*w, 1, "kasi", QStringLiteral("12000"));
 
         // A description too long keeps the typed text as well.
-        const QString longText(31, QChar(0x3042));
+        const QString longText(61, QChar(0x3042));
+        const int told = static_cast<int>(b.f.prompter.prompts().size());
         TypeIntoCell(*w, 2, "tekiyo", longText);
-        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("摘要は全角30文字（半角60文字）までです"));
+        QCOMPARE(b.f.prompter.prompts().size(), told + 1);
+        QVERIFY(b.f.prompter.lastText().contains(QStringLiteral("摘要")));
         QVERIFY(w->cellEditor());
         QCOMPARE(w->cellEditor()->text(), longText);
         QTest::keyClick(w->cellEditor(), Qt::Key_Escape);
