@@ -24,7 +24,7 @@ public:
     // As ask, with `defaultAnswer` as the button Enter presses (No, for a question whose Yes
     // throws work away); an answer the buttons do not offer leaves Yes (OK) the default.
     Answer askWithDefault(const QString& text, const QString& caption, Buttons buttons,
-                          Answer defaultAnswer);
+                          Answer defaultAnswer) override;
     void setFallback(QWidget* fallback) { fallback_ = fallback; }
 
 private:

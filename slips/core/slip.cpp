@@ -1,5 +1,6 @@
 #include "slips/core/slip.h"
 
+#include "books/core/amounttext.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
 #include "books/core/dates.h"
@@ -23,19 +24,10 @@ QString NoDepartmentName() {
 }
 
 std::optional<qint64> ParseAmountInput(const QString& text) {
-    qint64 value = 0;
-    int digits = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u',')
-            continue;
-        if (u < u'0' || u > u'9')
-            return std::nullopt;
-        if (++digits > kMaxAmountDigits)
-            return std::nullopt;
-        value = value * 10 + (u - u'0');
-    }
-    return value;
+    const TypedAmount a = ReadTypedAmount(text, kMaxAmountDigits);
+    if (!a.ok())
+        return std::nullopt;
+    return a.value;
 }
 
 void ClearLine(itiranSet& line) {
@@ -143,13 +135,41 @@ void SetLineAccountId(const AppContext& ctx, itiranSet& line, int side, int id) 
     SetLineAccount(line, side, unknown);
 }
 
+bool CashOnOtherSide(const itiranSet& line, int kind) {
+    if (kind == kSlipCashReceipt)
+        return line.Kasiid == kCashAccount && line.Kariid != kCashAccount;
+    if (kind == kSlipCashPayment)
+        return line.Kariid == kCashAccount && line.Kasiid != kCashAccount;
+    return false;
+}
+
+int CashCounterAccount(const itiranSet& line, int kind) {
+    if (kind == kSlipCashReceipt)
+        return CashOnOtherSide(line, kind) ? line.Kariid : line.Kasiid;
+    if (kind == kSlipCashPayment)
+        return CashOnOtherSide(line, kind) ? line.Kasiid : line.Kariid;
+    return 0;
+}
+
+void SetCashSides(itiranSet& line, int kind) {
+    if (kind != kSlipCashReceipt && kind != kSlipCashPayment)
+        return;
+    const bool cashDebit = (kind == kSlipCashReceipt) != (line.SignedKingaku < 0);
+    line.Kariid = cashDebit ? kCashAccount : line.Aiteid;
+    line.Kasiid = cashDebit ? line.Aiteid : kCashAccount;
+}
+
+QString LineSidesProblem(const itiranSet& line, int kind) {
+    if ((kind == kSlipCashReceipt || kind == kSlipCashPayment) && line.Aiteid == kCashAccount)
+        return QStringLiteral("現金は選択できません");
+    return QString();
+}
+
 void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind) {
     SetLineAccountId(ctx, line, 0, line.Kariid);
     SetLineAccountId(ctx, line, 1, line.Kasiid);
-    if (kind == kSlipCashReceipt)
-        SetLineAccountId(ctx, line, 2, line.Kasiid);
-    else if (kind == kSlipCashPayment)
-        SetLineAccountId(ctx, line, 2, line.Kariid);
+    if (kind == kSlipCashReceipt || kind == kSlipCashPayment)
+        SetLineAccountId(ctx, line, 2, CashCounterAccount(line, kind));
 }
 
 int NewSlip(AppContext& ctx, SlipLines& lines) {
@@ -263,9 +283,13 @@ SlipWriter::NewRow SlipWriter::rowOf(int slipNo, int kind, int date, int line,
     r.date = date;
     r.kind = kind;
     r.line = line;
-    if (kind == kSlipCashReceipt)
+    // A cash line keeps cash on the side its sides hold: a stored row with cash on the other
+    // side (shown with a negative amount) is written back as it was, never turned round.
+    const bool cashKind = kind == kSlipCashReceipt || kind == kSlipCashPayment;
+    const bool cashDebit = (kind == kSlipCashReceipt) != CashOnOtherSide(l, kind);
+    if (cashKind && cashDebit)
         r.accounts = {1, 0, kCashAccount, l.AiteBun, l.AiteSub, l.Aiteid};
-    else if (kind == kSlipCashPayment)
+    else if (cashKind)
         r.accounts = {l.AiteBun, l.AiteSub, l.Aiteid, 1, 0, kCashAccount};
     else
         r.accounts = {l.KariBun, l.KariSub, l.Kariid, l.KasiBun, l.KasiSub, l.Kasiid};
@@ -302,7 +326,18 @@ qint64 SlipWriter::insertRows(const NewRow* rows, int count) {
     return db.lastInsertId();
 }
 
+void SlipWriter::check(int kind, const SlipLines& lines) {
+    for (const itiranSet& l : lines) {
+        if (l.DeletedMark || l.CutMark || !LineComplete(l, kind))
+            continue;
+        const QString problem = LineSidesProblem(l, kind);
+        if (!problem.isEmpty())
+            throw DbError(problem);
+    }
+}
+
 int SlipWriter::queue(int slipNo, int kind, int date, const SlipLines& lines) {
+    check(kind, lines);
     int added = 0;
     for (int i = 0; i < kSlipLines; ++i) {
         const itiranSet& l = lines[static_cast<size_t>(i)];
@@ -333,6 +368,7 @@ void SlipWriter::flush() {
 std::array<int, kSlipLines> SlipWriter::write(int slipNo, int kind, int date,
                                               const SlipLines& lines,
                                               const QVector<int>& removedRows) {
+    check(kind, lines);
     flush();
     std::array<int, kSlipLines> ids{};
     QSet<int> used;
@@ -413,6 +449,14 @@ void SaveSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind, int date,
         else
             l.id = ids[static_cast<size_t>(i)];
     }
+}
+
+int LastSlipDate(AppContext& ctx, int from, int to) {
+    Statement st = ctx.books.db().prepare(
+        QStringLiteral("SELECT Hizuke FROM SiwakeTable WHERE DenNo>0 AND DelChk=0 AND "
+                       "PASSWORDCHK=0 AND Hizuke>=?1 AND Hizuke<=?2 ORDER BY DenNo DESC LIMIT 1"));
+    st.bind(1, from).bind(2, to);
+    return st.step() ? st.intValue(0) : 0;
 }
 
 void TrashSlip(AppContext& ctx, int slipNo) {

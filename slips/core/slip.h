@@ -37,9 +37,9 @@ QString SlipKindName(int kind);
 // The name shown on the second line of a department cell when a line has no department.
 QString NoDepartmentName();
 
-// Reads an amount typed into an amount cell: ASCII digits with or without thousands separators
-// (the empty text is 0), at most kMaxAmountDigits digits. Anything else (a minus sign, letters,
-// full-width digits, too many digits) gives no value.
+// Reads an amount typed into an amount cell (ReadTypedAmount with kMaxAmountDigits): digits,
+// half-width or full-width, with or without thousands separators (the empty text is 0). Anything
+// else (a minus sign, letters, too many digits) gives no value.
 std::optional<qint64> ParseAmountInput(const QString& text);
 
 // Clears every field of a line (the id, the marks and the slip kind included).
@@ -48,9 +48,22 @@ void ClearLine(itiranSet& line);
 // kinds 2 and 3 a counter account.
 bool LineComplete(const itiranSet& line, int kind);
 
+// Cash slips: whether the line's sides hold cash on the side opposite to the slip kind's (a
+// stored row of a receipt that credits cash, or of a payment that debits it).
+bool CashOnOtherSide(const itiranSet& line, int kind);
+// Cash slips: the line's account that is not cash: for kind 2 the credit account, for kind 3
+// the debit account, or the other side when cash is on the other side.
+int CashCounterAccount(const itiranSet& line, int kind);
+// Cash slips: sets the line's debit and credit accounts from its counter account, cash on the
+// slip kind's side, or on the other side when the line's signed amount is negative.
+void SetCashSides(itiranSet& line, int kind);
+// Why a complete line cannot be stored as it stands (a cash slip line whose counter account is
+// cash: "現金は選択できません"); empty when it can.
+QString LineSidesProblem(const itiranSet& line, int kind);
+
 // Fills the debit and credit category, sub-group and names of a line from the account cache by
-// its account ids, and the counter fields for a cash slip (kind 2: the credit account, kind 3:
-// the debit account). Unknown accounts leave their fields empty.
+// its account ids, and the counter fields for a cash slip (CashCounterAccount). Unknown accounts
+// leave their fields empty.
 void FillAccountFields(const AppContext& ctx, itiranSet& line, int kind);
 // Sets the debit (side 0), credit (side 1) or counter (side 2) account of a line with its
 // category, sub-group and names from the cache entry.
@@ -79,6 +92,8 @@ int LoadSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind);
 // are deleted in the same transaction.
 void SaveSlip(AppContext& ctx, SlipLines& lines, int slipNo, int kind, int date, int today = 0,
               const QVector<int>& removedRows = {});
+// The date of the highest-numbered live slip dated from `from` to `to`; 0 when there is none.
+int LastSlipDate(AppContext& ctx, int from, int to);
 // Moves every row of the slip to the slip trash. Slip number 0 (rows of no slip) is ignored.
 void TrashSlip(AppContext& ctx, int slipNo);
 // Sum of the debit amounts of the lines; throws MoneyOverflow instead of wrapping.
@@ -100,7 +115,8 @@ public:
 
     // Writes the lines of one slip (see SaveSlip) and returns, for each line, the id of the row
     // it is stored in after the write (0 for a removed, skipped or empty line). Must run inside
-    // a transaction of the caller.
+    // a transaction of the caller. A line that cannot be stored as it stands (LineSidesProblem)
+    // throws DbError with the reason before anything is written; so does queue().
     std::array<int, kSlipLines> write(int slipNo, int kind, int date, const SlipLines& lines,
                                       const QVector<int>& removedRows = {});
 
@@ -120,6 +136,7 @@ public:
     static constexpr int kBatchRows = 64;
 
 private:
+    static void check(int kind, const SlipLines& lines);
     struct Statements;
     struct NewRow;
     // The row a complete line of a slip is stored as.

@@ -1,5 +1,6 @@
 #include "slips/core/slipeditor.h"
 
+#include "books/core/amounttext.h"
 #include "books/core/context.h"
 #include "books/core/dates.h"
 #include "books/core/gridsize.h"
@@ -27,18 +28,6 @@ QString twoLines(const QString& first, const QString& second) {
 
 bool isCashKind(int kind) {
     return kind == kSlipCashReceipt || kind == kSlipCashPayment;
-}
-
-// Sets the sides of a cash slip line from its counter account: receipts debit cash and credit
-// the counter account, payments the reverse.
-void applyCashSides(itiranSet& l, int kind) {
-    if (kind == kSlipCashReceipt) {
-        l.Kariid = kCashAccount;
-        l.Kasiid = l.Aiteid;
-    } else if (kind == kSlipCashPayment) {
-        l.Kariid = l.Aiteid;
-        l.Kasiid = kCashAccount;
-    }
 }
 
 } // namespace
@@ -102,13 +91,7 @@ void SlipEditor::open(int today) {
     today_ = today > 0 ? today : IntFromDate(QDate::currentDate());
     kind_ = ctx_.hand.FormMode >= 1 && ctx_.hand.FormMode <= 3 ? ctx_.hand.FormMode : 1;
     editable_ = ctx_.Seti.DataEditable;
-    date_ = today_;
-    if (editable_) {
-        if (date_ < rangeStart())
-            date_ = rangeStart();
-        else if (date_ > rangeEnd())
-            date_ = rangeEnd();
-    }
+    date_ = editable_ ? newSlipDate() : today_;
     loadPreferences();
     buildGrid();
     openNo_ = ctx_.hand.SlipOpenNo;
@@ -120,8 +103,11 @@ void SlipEditor::open(int today) {
         else
             enterCopy();
     } else {
-        if (ctx_.hand.SlipOpenDate > 0)
-            date_ = ctx_.hand.SlipOpenDate;
+        // A date handed over by the caller, when the slip may carry it.
+        const int handed = ctx_.hand.SlipOpenDate;
+        if (handed > 0 && (!editable_ || (handed >= rangeStart() && handed <= rangeEnd() &&
+                                          DateFromInt(handed).isValid())))
+            date_ = handed;
         ctx_.hand.SlipOpenDate = today_;
         enterNew();
     }
@@ -226,8 +212,19 @@ void SlipEditor::changedIfContent() {
 bool SlipEditor::canClose() {
     if (!commands_.save)
         return true;
-    return ctx_.prompter().ask(QStringLiteral("破棄していいですか"), QStringLiteral("破棄確認"),
-                               Buttons::YesNo) == Answer::Yes;
+    return ctx_.prompter().askWithDefault(QStringLiteral("破棄していいですか"),
+                                          QStringLiteral("破棄確認"), Buttons::YesNo,
+                                          Answer::No) == Answer::Yes;
+}
+
+EscapeAction SlipEditor::escapeAction() const {
+    if (commands_.cancelExtract)
+        return EscapeAction::CancelExtract;
+    if (!listOpened_)
+        return EscapeAction::Close;
+    if (commands_.cancelEdit)
+        return EscapeAction::CancelEdit;
+    return EscapeAction::None;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,6 +336,17 @@ void SlipEditor::saveColumnWidths(const QVector<int>& widths) {
 // ---------------------------------------------------------------------------------------------
 // Date
 
+int SlipEditor::newSlipDate() const {
+    const int from = ctx_.Seti.PeriodStart;
+    const int to = ctx_.Seti.PeriodEnd;
+    if (today_ >= from && today_ <= to)
+        return today_;
+    const int last = LastSlipDate(ctx_, from, to);
+    if (last > 0)
+        return last;
+    return today_ < from ? from : to;
+}
+
 int SlipEditor::rangeStart() const {
     return ctx_.Seti.PeriodStart;
 }
@@ -418,13 +426,13 @@ void SlipEditor::beginCellEdit(int line, int column) {
     editStartText_ = cellText(line, column);
 }
 
-void SlipEditor::finishCellEdit(int line, int column, const QString& text) {
+bool SlipEditor::finishCellEdit(int line, int column, const QString& text) {
     const QString before =
         line == editLine_ && column == editCol_ ? editStartText_ : cellText(line, column);
     editLine_ = 0;
     editCol_ = -1;
     if (!editable_ || !validLine(line) || !columnEditable(column) || text == before)
-        return;
+        return true;
     itiranSet& l = lineAt(line);
     const QString key = columnKey(column);
     if (key == QLatin1String("tekiyo")) {
@@ -432,22 +440,35 @@ void SlipEditor::finishCellEdit(int line, int column, const QString& text) {
         if (const QString problem = TextInputProblem(text, kDescriptionChars, field);
             !problem.isEmpty()) {
             ctx_.prompter().message(problem, kConfirm);
-            return;
+            return false;
         }
         l.Tekiyou = text;
     } else {
-        // Anything but digits (with or without separators) keeps the previous amount.
-        const std::optional<qint64> amount = ParseAmountInput(text);
-        if (!amount)
-            return;
-        l.Kari_KingakuC = *amount;
-        l.Kasi_KingakuC = *amount;
+        const TypedAmount amount = ReadTypedAmount(text, kMaxAmountDigits);
+        if (!amount.ok()) {
+            QString message = TypedAmountMessage(amount.error, kMaxAmountDigits);
+            if (amount.error == AmountTextError::Negative)
+                message += QStringLiteral("\r\n") + negativeAmountHint();
+            ctx_.prompter().message(message, kConfirm);
+            return false;
+        }
+        l.Kari_KingakuC = amount.value;
+        l.Kasi_KingakuC = amount.value;
         if (key == QLatin1String("kingaku")) {
-            l.SignedKingaku = *amount;
-            applyCashSides(l, kind_);
+            l.SignedKingaku = amount.value;
+            SetCashSides(l, kind_);
         }
     }
     markChanged();
+    return true;
+}
+
+QString SlipEditor::negativeAmountHint() const {
+    if (kind_ == kSlipCashReceipt)
+        return QStringLiteral("払い出しは出金伝票で入力してください");
+    if (kind_ == kSlipCashPayment)
+        return QStringLiteral("受け入れは入金伝票で入力してください");
+    return QStringLiteral("借方と貸方の科目を入れ替えて入力してください");
 }
 
 int SlipEditor::pickDepartment(int bumonid) {
@@ -489,7 +510,7 @@ int SlipEditor::pickAccount(int kamokuid) {
             return -1;
         }
         SetLineAccount(l, 2, *account);
-        applyCashSides(l, kind_);
+        SetCashSides(l, kind_);
         // Keep both sides' names in step with the ids for a later paste into a transfer slip.
         FillAccountFields(ctx_, l, kind_);
     }
@@ -580,8 +601,9 @@ void SlipEditor::deleteDescription(int row, int column) {
     if (!descriptionCellHasEntry(row, column))
         return;
     const int id = descriptionGrid().cell(row, column).id;
-    if (ctx_.prompter().ask(QStringLiteral("削除してもいいですか"), QStringLiteral("削除確認"),
-                            Buttons::YesNo) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("削除してもいいですか"),
+                                       QStringLiteral("削除確認"), Buttons::YesNo,
+                                       Answer::No) != Answer::Yes)
         return;
     DeleteDescription(ctx_, id);
     if (validLine(curLine_))
@@ -714,10 +736,26 @@ void SlipEditor::normalisePasted(itiranSet& c) const {
         c.KasiBumonBunName = credit.KasiBumonBunName;
         c.KasiBumonName = credit.KasiBumonName;
     }
-    if (isCashKind(kind_) && c.Aiteid > 0)
-        applyCashSides(c, kind_);
-    FillAccountFields(ctx_, c, kind_);
     c.SignedKingaku = amount;
+    if (isCashKind(kind_)) {
+        // The counter account is the side that is not cash. A line copied in another account's
+        // ledger names that ledger's other side as its counter account, which may be cash.
+        int counter = c.Aiteid;
+        bool reversed = false;
+        if (c.Kariid == kCashAccount && c.Kasiid > 0 && c.Kasiid != kCashAccount) {
+            counter = c.Kasiid;
+            reversed = kind_ == kSlipCashPayment;
+        } else if (c.Kasiid == kCashAccount && c.Kariid > 0 && c.Kariid != kCashAccount) {
+            counter = c.Kariid;
+            reversed = kind_ == kSlipCashReceipt;
+        }
+        c.Aiteid = counter;
+        if (reversed)
+            c.SignedKingaku = -amount;
+        if (counter > 0)
+            SetCashSides(c, kind_);
+    }
+    FillAccountFields(ctx_, c, kind_);
     c.CutMark = c.DeletedMark = false;
     c.NewLineMark = false;
     c.FurikaeBetu = 0;
@@ -735,8 +773,24 @@ bool SlipEditor::pasteRows() {
             }
         }
     }
-    if (ctx_.prompter().ask(QStringLiteral("コピーデータを貼り付けますか"), kConfirm,
-                            Buttons::YesNo) != Answer::Yes)
+    // The lines as they land; a line that could not be stored is refused before anything moves.
+    QVector<itiranSet> pasted;
+    bool overwrites = false;
+    for (int k = 0; k < clipboard_.size() && curLine_ + k <= kSlipLines; ++k) {
+        itiranSet c = clipboard_.at(k);
+        normalisePasted(c);
+        const QString problem = LineSidesProblem(c, kind_);
+        if (!problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
+            return false;
+        }
+        overwrites = overwrites || rowShowsText(curLine_ + k);
+        pasted.push_back(c);
+    }
+    // Pasting over lines that hold something replaces them: then No is the safe answer.
+    if (ctx_.prompter().askWithDefault(QStringLiteral("コピーデータを貼り付けますか"), kConfirm,
+                                       Buttons::YesNo,
+                                       overwrites ? Answer::No : Answer::Yes) != Answer::Yes)
         return false;
 
     QSet<int> storedBefore;
@@ -751,12 +805,10 @@ bool SlipEditor::pasteRows() {
     SlipLines out = lines_;
     QSet<int> targets;
     QSet<int> keptIds;
-    for (int k = 0; k < clipboard_.size(); ++k) {
+    // Lines that do not fit stay in the clipboard (and cut rows stay marked).
+    for (int k = 0; k < pasted.size(); ++k) {
         const int line = curLine_ + k;
-        if (line > kSlipLines)
-            break; // lines that do not fit stay in the clipboard (and cut rows stay marked)
-        itiranSet c = clipboard_.at(k);
-        normalisePasted(c);
+        itiranSet c = pasted.at(k);
         const int targetId = lineAt(line).id;
         if (targetId > 0 && !clipIds.contains(targetId)) {
             // Pasting over a stored line replaces its content in its own row; a moved line's
@@ -789,12 +841,13 @@ bool SlipEditor::pasteRows() {
 bool SlipEditor::deleteRows() {
     if (!editable_ || !validLine(curLine_))
         return false;
+    const bool undo = lineAt(curLine_).DeletedMark;
     const QString question =
-        lineAt(curLine_).DeletedMark
-            ? QStringLiteral("削除を取り消しますか")
-            : QStringLiteral(
-                  "登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます");
-    if (ctx_.prompter().ask(question, QStringLiteral("削除確認"), Buttons::YesNo) != Answer::Yes)
+        undo ? QStringLiteral("削除を取り消しますか")
+             : QStringLiteral(
+                   "登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます");
+    if (ctx_.prompter().askWithDefault(question, QStringLiteral("削除確認"), Buttons::YesNo,
+                                       undo ? Answer::Yes : Answer::No) != Answer::Yes)
         return false;
     for (int line = first_; line <= last_; ++line) {
         itiranSet& l = lineAt(line);
@@ -810,8 +863,8 @@ bool SlipEditor::deleteRows() {
 bool SlipEditor::cancelEdit() {
     if (state_ != SlipState::Change)
         return false;
-    if (ctx_.prompter().ask(QStringLiteral("編集をキャンセルしますか"), kConfirm, Buttons::YesNo) !=
-        Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("編集をキャンセルしますか"), kConfirm,
+                                       Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     if (copyNo_ != 0) {
         // Back to the slip the copy was made from, as stored.
@@ -830,18 +883,96 @@ bool SlipEditor::cancelEdit() {
 // Slip commands
 
 bool SlipEditor::newSlipCommand() {
-    if (ctx_.prompter().ask(QStringLiteral("新規伝票を発行しますか"), kConfirm, Buttons::YesNo) !=
-        Answer::Yes)
+    // A copy not yet saved is given up by a new slip.
+    const Answer safe = state_ == SlipState::Copy ? Answer::No : Answer::Yes;
+    if (ctx_.prompter().askWithDefault(QStringLiteral("新規伝票を発行しますか"), kConfirm,
+                                       Buttons::YesNo, safe) != Answer::Yes)
         return false;
     enterNew();
     return true;
 }
 
+QVector<int> SlipEditor::incompleteLines() const {
+    QVector<int> out;
+    for (int line = 1; line <= kSlipLines; ++line) {
+        const itiranSet& l = lineAt(line);
+        if (l.DeletedMark || l.CutMark || LineComplete(l, kind_))
+            continue;
+        // A department alone is nothing to store; anything else is work the save would lose.
+        const bool accounts = kind_ == kSlipTransfer ? l.Kariid > 0 || l.Kasiid > 0 : l.Aiteid > 0;
+        if (accounts || l.Kari_KingakuC != 0 || l.Kasi_KingakuC != 0 || !l.Tekiyou.isEmpty())
+            out.push_back(line);
+    }
+    return out;
+}
+
+QString SlipEditor::missingAccountText(int line) const {
+    const itiranSet& l = lineAt(line);
+    QString missing;
+    if (kind_ != kSlipTransfer)
+        missing = QStringLiteral("相手科目");
+    else if (l.Kariid <= 0 && l.Kasiid <= 0)
+        missing = QStringLiteral("借方科目と貸方科目");
+    else if (l.Kariid <= 0)
+        missing = QStringLiteral("借方科目");
+    else
+        missing = QStringLiteral("貸方科目");
+    return QString::number(line) + QStringLiteral("行目：") + missing +
+           QStringLiteral("がありません");
+}
+
+void SlipEditor::goToMissingAccount(int line) {
+    const itiranSet& l = lineAt(line);
+    curLine_ = first_ = last_ = line;
+    if (kind_ != kSlipTransfer)
+        curCol_ = columnOf(QStringLiteral("aite"));
+    else
+        curCol_ = columnOf(l.Kariid <= 0 ? QStringLiteral("karikata") : QStringLiteral("kasikata"));
+}
+
+bool SlipEditor::confirmSave() {
+    for (int line = 1; line <= kSlipLines; ++line) {
+        const itiranSet& l = lineAt(line);
+        if (l.DeletedMark || l.CutMark || !LineComplete(l, kind_))
+            continue;
+        const QString problem = LineSidesProblem(l, kind_);
+        if (!problem.isEmpty()) {
+            ctx_.prompter().message(problem, kConfirm);
+            goToMissingAccount(line);
+            return false;
+        }
+    }
+    const QVector<int> incomplete = incompleteLines();
+    if (incomplete.isEmpty())
+        return ctx_.prompter().ask(QStringLiteral("保存しますか"), QStringLiteral("保存確認"),
+                                   Buttons::YesNo) == Answer::Yes;
+
+    QStringList list;
+    for (int line : incomplete)
+        list << missingAccountText(line);
+    const QString head = QStringLiteral("科目が選ばれていない行は保存できません\r\n") +
+                         list.join(QStringLiteral("\r\n"));
+    bool anyComplete = false;
+    for (const itiranSet& l : lines_)
+        anyComplete = anyComplete || (!l.DeletedMark && !l.CutMark && LineComplete(l, kind_));
+    bool saveComplete = false;
+    if (anyComplete)
+        saveComplete = ctx_.prompter().askWithDefault(
+                           head + QStringLiteral("\r\n\r\n科目のそろった行だけを保存しますか\r\n"
+                                                 "上の行は破棄されます\r\n"
+                                                 "「いいえ」で入力に戻ります"),
+                           QStringLiteral("保存確認"), Buttons::YesNo, Answer::No) == Answer::Yes;
+    else
+        ctx_.prompter().message(head, QStringLiteral("保存確認"));
+    if (!saveComplete)
+        goToMissingAccount(incomplete.first());
+    return saveComplete;
+}
+
 SaveOutcome SlipEditor::save() {
     if (!editable_)
         return SaveOutcome::Declined;
-    if (ctx_.prompter().ask(QStringLiteral("保存しますか"), QStringLiteral("保存確認"),
-                            Buttons::YesNo) != Answer::Yes)
+    if (!confirmSave())
         return SaveOutcome::Declined;
     SaveSlip(ctx_, lines_, slipNo_, kind_, date_, today_, displaced_);
     displaced_.clear();
@@ -884,9 +1015,9 @@ void SlipEditor::afterTrashWindow() {
 bool SlipEditor::trashSlipCommand() {
     if (!editable_)
         return false;
-    if (ctx_.prompter().ask(
+    if (ctx_.prompter().askWithDefault(
             QStringLiteral("伝票を削除しますか\r\n削除された伝票は伝票ゴミ箱に入ります"), kConfirm,
-            Buttons::YesNo) != Answer::Yes)
+            Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     TrashSlip(ctx_, slipNo_);
     ctx_.hand.SlipChanged = true;

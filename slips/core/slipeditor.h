@@ -100,6 +100,11 @@ struct InCellCommands {
 
 enum class SaveOutcome { Declined, NewSlip, Close };
 
+// What Esc does when no cell is being edited: it closes the form (which asks "破棄していいですか"
+// when there are unsaved changes) until the slip list has been opened in it; from then on it
+// leaves the slip list, cancels an edit, or does nothing.
+enum class EscapeAction { None, Close, CancelExtract, CancelEdit };
+
 class SlipEditor {
 public:
     static constexpr int kGridLines = 9;
@@ -127,6 +132,7 @@ public:
     KindColour colour() const { return SlipKindColour(kind_); }
     // Esc closes the form unless the slip list has been opened in it.
     bool escapeClosesForm() const { return !listOpened_; }
+    EscapeAction escapeAction() const;
     // Closing: with unsaved changes asks "破棄していいですか"; false keeps the form open.
     bool canClose();
 
@@ -155,6 +161,9 @@ public:
 
     // --- date ---
     int date() const { return date_; }
+    // The date a new slip starts on: today when it lies in the current period, else the date of
+    // the last slip of the period, else the period's end (or its start, before the period).
+    int newSlipDate() const;
     int rangeStart() const;
     int rangeEnd() const;
     // A day picked in the calendar: outside the range shows "日付が範囲外(…)" and returns to the
@@ -174,9 +183,11 @@ public:
     int firstSelected() const { return first_; }
     int lastSelected() const { return last_; }
     // The cell editor opens / closes on a cell; finishing applies the edit when the text differs
-    // from the text the cell had when it was entered.
+    // from the text the cell had when it was entered. A text that is refused (an amount that is
+    // not a whole number of yen, a description too long) is told with a message and the line
+    // keeps its value: false, and the typed text belongs back in the cell's editor.
     void beginCellEdit(int line, int column);
-    void finishCellEdit(int line, int column, const QString& text);
+    bool finishCellEdit(int line, int column, const QString& text);
     // Picks from the trees for the current cell. Return the column the cursor moves to, or -1
     // when refused.
     int pickDepartment(int bumonid);
@@ -218,7 +229,12 @@ public:
 
     // --- slip commands ---
     bool newSlipCommand();
+    // Save: a cash line whose counter account is cash is refused ("現金は選択できません"); lines
+    // with content but without their accounts are named, and only the complete lines are saved
+    // after a question whose default is No (the cursor goes to the first such line otherwise).
     SaveOutcome save();
+    // The lines (from 1) that hold something but lack an account, so a save would not store them.
+    QVector<int> incompleteLines() const;
     // Print: asks whether to save first, then fills the print hand-over values. False while a
     // print is in progress; the form shows the preview when true and calls printFinished().
     bool preparePrint();
@@ -256,6 +272,10 @@ private:
     void enterExtract();
     void enterCopy();
     void markChanged();
+    bool confirmSave();
+    QString missingAccountText(int line) const;
+    void goToMissingAccount(int line);
+    QString negativeAmountHint() const;
     void changedIfContent();
     bool acceptDate(int date, bool fromCalendar);
     void loadLineDescriptions(int line);

@@ -142,10 +142,10 @@ void SlipTrashModel::restoreSelected() {
 
 void SlipTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QString::number(n) +
             QStringLiteral("件伝票を削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a == Answer::Yes) {
         Database& db = ctx_.books.db();
         Transaction tx(db);
@@ -160,9 +160,9 @@ void SlipTrashModel::deleteSelected() {
 }
 
 void SlipTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)
         return;
     ctx_.books.ExecSql(
@@ -266,11 +266,11 @@ void RowTrashModel::restoreSelected() {
 
 void RowTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QString::number(n) +
             QStringLiteral(
                 "件のデータを削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     const QVector<int> ids = selectedIds();
     const bool act = a == Answer::Yes && !ids.isEmpty();
     if (act) {
@@ -286,9 +286,9 @@ void RowTrashModel::deleteSelected() {
 }
 
 void RowTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().ask(
+    const Answer a = ctx_.prompter().askWithDefault(
         QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo);
+        kDeleteCaption, Buttons::YesNo, Answer::No);
     if (a != Answer::Yes)
         return;
     ctx_.books.ExecSql(

@@ -211,13 +211,80 @@ protected:
             event->ignore();
             return;
         }
+        // Tab leaves the grid after its last cell, Shift+Tab before its first: to the date.
+        const bool back = key == Qt::Key_Backtab ||
+                          (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+        if ((key == Qt::Key_Tab || back) &&
+            ((back && currentRow() <= 0 && currentColumn() <= 0) ||
+             (!back && currentRow() == rowCount() - 1 && currentColumn() == columnCount() - 1))) {
+            form_->date_->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
         QTableWidget::keyPressEvent(event);
     }
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
         QTableWidget::closeEditor(editor, hint);
-        if (hint == QAbstractItemDelegate::SubmitModelCache)
+        if (hint != QAbstractItemDelegate::SubmitModelCache)
+            return;
+        // Enter moves on once the model took the text; a refused text keeps the cursor.
+        if (form_->pendingEdit_)
+            form_->pendingEdit_->advance = true;
+        else
             QTimer::singleShot(0, form_, [f = form_] { f->nextCell(); });
+    }
+
+private:
+    TFurikaeF* form_;
+};
+
+// The slip date: Up and Down (and the wheel and the arrows) move it by a day, Page Up and Page
+// Down by a month, so a key never changes the year at one stroke; Enter, Tab and Shift+Tab go
+// back to the grid. Reached by keyboard it starts on the day.
+class SlipDateEdit : public QDateEdit {
+public:
+    SlipDateEdit(TFurikaeF* form, QWidget* parent) : QDateEdit(parent), form_(form) {}
+
+    void stepBy(int steps) override { setDate(date().addDays(steps)); }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        if (isReadOnly())
+            return StepNone;
+        StepEnabled e = StepNone;
+        if (date() < maximumDate())
+            e |= StepUpEnabled;
+        if (date() > minimumDate())
+            e |= StepDownEnabled;
+        return e;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!isReadOnly())
+                setDate(date().addMonths(event->key() == Qt::Key_PageUp ? 1 : -1));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            QDateEdit::keyPressEvent(event);
+            form_->grid_->setFocus();
+            return;
+        default:
+            QDateEdit::keyPressEvent(event);
+        }
+    }
+
+    bool focusNextPrevChild(bool) override {
+        form_->grid_->setFocus();
+        return true;
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QDateEdit::focusInEvent(event);
+        if (event->reason() != Qt::MouseFocusReason)
+            setSelectedSection(QDateTimeEdit::DaySection);
     }
 
 private:
@@ -260,7 +327,8 @@ public:
         // Amounts are edited without their separators.
         if (form_->editor_->columnIsAmount(column))
             text.remove(QLatin1Char(','));
-        edit->setText(text);
+        // A refused text comes back as typed, to be corrected.
+        edit->setText(form_->refusedText_ ? *form_->refusedText_ : text);
         edit->setProperty("startText", text);
         edit->selectAll();
     }
@@ -411,7 +479,8 @@ void TFurikaeF::buildMenus() {
         connect(a, &QAction::triggered, this, [this, command] {
             if (auto* g = static_cast<SlipGrid*>(grid_))
                 g->finishEditing();
-            applyPendingEdit();
+            if (!applyPendingEdit())
+                return;
             run(command);
         });
         return a;
@@ -506,7 +575,7 @@ void TFurikaeF::buildTop() {
     line->setContentsMargins(10, 4, 10, 4);
     line->setSpacing(6);
 
-    date_ = new QDateEdit(top_);
+    date_ = new SlipDateEdit(this, top_);
     date_->setObjectName(QStringLiteral("DateEdit"));
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     date_->setLocale(japanese);
@@ -525,7 +594,8 @@ void TFurikaeF::buildTop() {
             return;
         run([this, d] { editor_->pickDate(IntFromDate(d)); });
     });
-    auto* dateCaption = new QLabel(QStringLiteral("日付"));
+    auto* dateCaption = new QLabel(QStringLiteral("日付(&D)"));
+    dateCaption->setBuddy(date_);
     line->addWidget(Captioned(top_, dateCaption, date_));
     line->addSpacing(6);
 
@@ -1255,17 +1325,35 @@ void TFurikaeF::editorOpened(QLineEdit* editor, int line, int column) {
     updateInCellCommands();
 }
 
-void TFurikaeF::applyPendingEdit() {
+bool TFurikaeF::applyPendingEdit() {
     if (!pendingEdit_)
-        return;
+        return true;
     const PendingEdit edit = *pendingEdit_;
     pendingEdit_.reset();
-    run([&] { editor_->finishCellEdit(edit.line, edit.column, edit.text); });
+    bool accepted = true;
+    run([&] { accepted = editor_->finishCellEdit(edit.line, edit.column, edit.text); });
+    if (!accepted) {
+        reopenEditor(edit);
+        return false;
+    }
+    if (edit.advance)
+        nextCell();
+    return true;
 }
 
-void TFurikaeF::finishEditing() {
+void TFurikaeF::reopenEditor(const PendingEdit& edit) {
+    if (edit.line < 1 || edit.line > grid_->rowCount())
+        return;
+    goToCell(edit.line, edit.column);
+    grid_->setFocus();
+    refusedText_ = edit.text;
+    grid_->edit(grid_->model()->index(edit.line - 1, edit.column));
+    refusedText_.reset();
+}
+
+bool TFurikaeF::finishEditing() {
     static_cast<SlipGrid*>(grid_)->finishEditing();
-    applyPendingEdit();
+    return applyPendingEdit();
 }
 
 void TFurikaeF::gridContextMenu(const QPoint& globalPos, const QPoint& viewportPos) {
@@ -1299,7 +1387,8 @@ void TFurikaeF::reportError(const std::exception& e) {
 }
 
 void TFurikaeF::SaveClick() {
-    finishEditing();
+    if (!finishEditing())
+        return;
     if (!editor_->commands().save)
         return;
     SaveOutcome outcome = SaveOutcome::Declined;
@@ -1313,7 +1402,8 @@ void TFurikaeF::SaveClick() {
 void TFurikaeF::PrintClick() {
     if (printing_)
         return;
-    finishEditing();
+    if (!finishEditing())
+        return;
     if (!editor_->commands().print)
         return;
     bool ready = false;
@@ -1389,18 +1479,18 @@ void TFurikaeF::chooseColour(bool top) {
 }
 
 bool TFurikaeF::escapePressed() {
-    const SlipCommands& c = editor_->commands();
-    if (c.cancelEdit) {
-        CancelEditClick();
-        return true;
-    }
-    if (c.cancelExtract) {
-        CancelExtractClick();
-        return true;
-    }
-    if (editor_->escapeClosesForm()) {
+    switch (editor_->escapeAction()) {
+    case EscapeAction::Close:
         close();
         return true;
+    case EscapeAction::CancelExtract:
+        CancelExtractClick();
+        return true;
+    case EscapeAction::CancelEdit:
+        CancelEditClick();
+        return true;
+    case EscapeAction::None:
+        break;
     }
     return false;
 }

@@ -109,6 +109,7 @@ protected:
 private:
     friend class SlipGrid;
     friend class SlipCellDelegate;
+    friend class SlipDateEdit;
 
     void buildMenus();
     void buildTop();
@@ -139,9 +140,10 @@ private:
     bool escapePressed();
     // Cell editing: the grid's editor opened; an edited text waits for the editor to close and
     // then goes to the model; commands first finish an open edit.
+    // A refused text reopens the editor on its cell with the text as typed; false then.
     void editorOpened(QLineEdit* editor, int line, int column);
-    void applyPendingEdit();
-    void finishEditing();
+    bool applyPendingEdit();
+    bool finishEditing();
     // Runs a model command, reports an error of the books, shows the model again.
     void run(const std::function<void()>& command);
     void reportError(const std::exception& e);
@@ -150,12 +152,15 @@ private:
         int line = 0;
         int column = 0;
         QString text;
+        bool advance = false; // committed with Enter: the cursor moves on once accepted
     };
+    void reopenEditor(const PendingEdit& edit);
 
     AppContext& ctx_;
     // Held by pointer: this header stays free of the editor's declarations.
     std::unique_ptr<SlipEditor> editor_;
     std::optional<PendingEdit> pendingEdit_;
+    std::optional<QString> refusedText_; // the text a reopened editor starts with
     WindowRunner previewRunner_;
     WindowRunner trashRunner_;
     std::function<void(InputDialogForm&)> inputRunner_;

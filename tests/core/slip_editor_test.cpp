@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sora;
 using soratest::JournalRow;
 using soratest::SlipRows;
@@ -53,16 +55,33 @@ struct Editor : ::testing::Test {
     int promptCount() const { return static_cast<int>(f.prompter.prompts().size()); }
 };
 
-TEST_F(Editor, NewSlipDateIsMovedIntoTheAllowedRange) {
-    // The range runs from the period start to MonthsAheadEnd(period end, 3): 2025-06-29 here.
+TEST_F(Editor, NewSlipStartsInsideThePeriod) {
+    // Period 2024-04-01 … 2025-03-31; dates may run to 2025-06-29. A new slip starts on today
+    // when today lies in the period, else on the last slip's date, else on the period's edge.
+    // A date handed over by the caller is taken when a slip may carry it.
     struct Case {
-        int today, expected;
+        int today, handed;
+        bool slips;
+        int expected;
     };
-    const Case cases[] = {{20240501, 20240501}, {20240301, 20240401}, {20251015, 20250629}};
+    const Case cases[] = {
+        {20240501, 0, true, 20240501},        {20250331, 0, true, 20250331},
+        {20240301, 0, false, 20240401},       {20251015, 0, false, 20250331},
+        {20250401, 0, false, 20250331},       {20251015, 0, true, 20250105},
+        {20251015, 20250415, true, 20250415}, {20251015, 20250701, true, 20250105},
+        {20240501, 20240320, true, 20240501},
+    };
     for (const Case& c : cases) {
-        ctx.hand.SlipOpenDate = 0;
+        if (c.slips && soratest::Journal(ctx).isEmpty()) {
+            soratest::StoreTransferSlip(ctx, 20250210, {{2, 1, 100}});
+            soratest::StoreTransferSlip(ctx, 20250701, {{2, 1, 100}}); // after the period
+            soratest::StoreTransferSlip(ctx, 20250105, {{2, 1, 100}}); // the last slip
+        }
+        if (!c.slips)
+            ctx.books.db().exec(QStringLiteral("DELETE FROM SiwakeTable WHERE PASSWORDCHK=0"));
+        ctx.hand.SlipOpenDate = c.handed;
         open(kSlipTransfer, 0, 0, c.today);
-        EXPECT_EQ(ed.date(), c.expected) << c.today;
+        EXPECT_EQ(ed.date(), c.expected) << c.today << " " << c.handed << " " << c.slips;
         EXPECT_EQ(ctx.hand.SlipOpenDate, c.today) << "the form leaves today for the next slip";
     }
 }
@@ -92,20 +111,45 @@ TEST_F(Editor, TypedTransferAmountFillsBothSidesAndTheTotals) {
     EXPECT_TRUE(ed.commands().save);
     EXPECT_FALSE(ed.commands().slipMenu);
 
-    for (const char* bad : {"-500", "12a", "１２０００", "12345678901234"}) {
-        type(1, "kasi", QString::fromUtf8(bad));
-        EXPECT_EQ(ed.lines()[0].Kari_KingakuC, 12000) << bad;
-        EXPECT_EQ(ed.lines()[0].Kasi_KingakuC, 12000) << bad;
+    // A refused amount says why and keeps the line's amount.
+    struct Bad {
+        const char* text;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"-500", "マイナスの金額は入力できません\r\n借方と貸方の科目を入れ替えて入力してください"},
+        {"12a", "金額は数字で入力してください"},
+        {"12345678901234", "金額は13桁までです"},
+    };
+    for (const Bad& b : bad) {
+        const int before = promptCount();
+        ed.beginCellEdit(1, col("kasi"));
+        EXPECT_FALSE(ed.finishCellEdit(1, col("kasi"), QString::fromUtf8(b.text))) << b.text;
+        ASSERT_EQ(promptCount(), before + 1) << b.text;
+        EXPECT_EQ(lastPrompt().text, QString::fromUtf8(b.message));
+        EXPECT_EQ(lastPrompt().caption, QStringLiteral("確認"));
+        EXPECT_EQ(ed.lines()[0].Kari_KingakuC, 12000) << b.text;
+        EXPECT_EQ(ed.lines()[0].Kasi_KingakuC, 12000) << b.text;
     }
+    // Full-width digits and separators are read as their half-width forms.
+    type(1, "kasi", QStringLiteral("１３，５００"));
+    EXPECT_EQ(ed.lines()[0].Kari_KingakuC, 13500);
+    EXPECT_EQ(ed.cellText(1, col("kari")), QStringLiteral("13,500"));
+    type(1, "kasi", QStringLiteral("12000"));
     const QString account = ed.cellText(1, col("karikata"));
     EXPECT_EQ(account, FindAccount(ctx, 12)->KamokuBunName + QStringLiteral("\n") +
                            FindAccount(ctx, 12)->KamokuName);
 }
 
 TEST_F(Editor, CashAmountPutsCashOnTheSlipsSide) {
+    open(kSlipCashReceipt);
+    pickAccount(1, "aite", 12);
+    type(1, "kingaku", QStringLiteral("-3000"));
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("マイナスの金額は入力できません\r\n"
+                                                "払い出しは出金伝票で入力してください"));
     open(kSlipCashPayment);
     pickAccount(1, "aite", 12);
-    type(1, "kingaku", QStringLiteral("3000"));
+    type(1, "kingaku", QStringLiteral("３０００"));
     const itiranSet& l = ed.lines()[0];
     EXPECT_EQ(l.Kariid, 12);
     EXPECT_EQ(l.Kasiid, kCashAccount);
@@ -393,13 +437,193 @@ TEST_F(Editor, DescriptionCellsAndTheirGrid) {
 TEST_F(Editor, ClosingAndEscape) {
     open(kSlipTransfer);
     EXPECT_TRUE(ed.canClose());
+    EXPECT_EQ(ed.escapeAction(), EscapeAction::Close);
     transferLine(1, 2, 1, QStringLiteral("10"));
     EXPECT_FALSE(ed.canClose());
     EXPECT_EQ(lastPrompt().text, QStringLiteral("破棄していいですか"));
     EXPECT_EQ(lastPrompt().caption, QStringLiteral("破棄確認"));
+    EXPECT_EQ(lastPrompt().defaultAnswer, Answer::No) << "Enter keeps the slip";
     answer({Answer::Yes});
     EXPECT_TRUE(ed.canClose());
     EXPECT_TRUE(ed.escapeClosesForm());
+    // Esc closes the changed form too (the close asks "破棄していいですか").
+    EXPECT_EQ(ed.escapeAction(), EscapeAction::Close);
+
+    // Once the slip list has been opened, Esc leaves the list or cancels an edit, never closes.
+    soratest::StoreTransferSlip(ctx, 20240405, {{2, 1, 1000}});
+    open(kSlipTransfer);
+    ASSERT_TRUE(ed.openSlipList());
+    EXPECT_EQ(ed.escapeAction(), EscapeAction::CancelExtract);
+    type(1, "tekiyo", QStringLiteral("edited"));
+    EXPECT_EQ(ed.escapeAction(), EscapeAction::CancelEdit);
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.cancelEdit());
+    EXPECT_EQ(ed.escapeAction(), EscapeAction::None);
+}
+
+TEST_F(Editor, QuestionsThatDiscardWorkDefaultToNo) {
+    const int stored = soratest::StoreTransferSlip(ctx, 20240405, {{2, 1, 1000}, {3, 1, 200}});
+    SaveDescription(ctx, 0, 2, 1, QStringLiteral("会費"));
+    struct Case {
+        const char* question;
+        Answer safe;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"破棄していいですか", Answer::No,
+         [&] {
+             open(kSlipTransfer);
+             transferLine(1, 2, 1, QStringLiteral("10"));
+             ed.canClose();
+         }},
+        {"編集をキャンセルしますか", Answer::No, [&] { ed.cancelEdit(); }},
+        {"登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます", Answer::No,
+         [&] {
+             ed.enterCell(1, 0);
+             ed.deleteRows();
+         }},
+        {"削除してもいいですか", Answer::No,
+         [&] {
+             ed.enterCell(1, col("tekiyo"));
+             ed.deleteDescription(0, 0);
+         }},
+        {"伝票を削除しますか\r\n削除された伝票は伝票ゴミ箱に入ります", Answer::No,
+         [&] {
+             open(kSlipTransfer, stored);
+             ed.trashSlipCommand();
+         }},
+        {"削除を取り消しますか", Answer::Yes,
+         [&] {
+             ed.enterCell(1, 0);
+             answer({Answer::Yes});
+             ed.deleteRows();
+             ed.deleteRows();
+         }},
+        {"新規伝票を発行しますか", Answer::No,
+         [&] {
+             open(kSlipTransfer, stored, stored + 5);
+             ed.newSlipCommand();
+         }},
+        {"新規伝票を発行しますか", Answer::Yes,
+         [&] {
+             open(kSlipTransfer, stored);
+             ed.newSlipCommand();
+         }},
+        {"コピーデータを貼り付けますか", Answer::No, // over a line that holds something
+         [&] {
+             ed.enterCell(1, 0);
+             ed.copyRows();
+             ed.pasteRows();
+         }},
+        {"コピーデータを貼り付けますか", Answer::Yes, // into empty lines
+         [&] {
+             ed.enterCell(3, 0);
+             ed.pasteRows();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.ask();
+        EXPECT_EQ(lastPrompt().text, QString::fromUtf8(c.question));
+        EXPECT_EQ(lastPrompt().defaultAnswer, c.safe) << c.question;
+    }
+}
+
+TEST_F(Editor, IncompleteLinesAreNamedAndNeverSilentlyDropped) {
+    open(kSlipTransfer);
+    transferLine(1, 2, 1, QStringLiteral("100"));
+    pickAccount(2, "karikata", 3);
+    type(2, "kari", QStringLiteral("250"));        // no credit account
+    type(4, "tekiyo", QStringLiteral("メモだけ")); // a description alone
+    ed.enterCell(5, 0);
+    ASSERT_GE(ed.pickDepartment(ctx.cache.departments.first().Bumonid), 0);
+    EXPECT_EQ(ed.incompleteLines(), QVector<int>({2, 4})) << "a department alone is nothing";
+
+    const QString named = QStringLiteral("科目が選ばれていない行は保存できません\r\n"
+                                         "2行目：貸方科目がありません\r\n"
+                                         "4行目：借方科目と貸方科目がありません");
+    // No (the default) goes back to the first incomplete line's missing account.
+    EXPECT_EQ(ed.save(), SaveOutcome::Declined);
+    EXPECT_EQ(lastPrompt().text,
+              named + QStringLiteral("\r\n\r\n科目のそろった行だけを保存しますか\r\n"
+                                     "上の行は破棄されます\r\n"
+                                     "「いいえ」で入力に戻ります"));
+    EXPECT_EQ(lastPrompt().caption, QStringLiteral("保存確認"));
+    EXPECT_EQ(lastPrompt().defaultAnswer, Answer::No);
+    EXPECT_EQ(ed.currentLine(), 2);
+    EXPECT_EQ(ed.currentColumn(), col("kasikata"));
+    EXPECT_EQ(ed.state(), SlipState::Change);
+    EXPECT_TRUE(SlipRows(ctx, ed.slipNo()).isEmpty());
+
+    // Yes stores the complete line only, after that one question.
+    const int no = ed.slipNo();
+    const int before = promptCount();
+    answer({Answer::Yes});
+    EXPECT_EQ(ed.save(), SaveOutcome::NewSlip);
+    EXPECT_EQ(promptCount(), before + 1) << "no second question";
+    const QVector<JournalRow> rows = SlipRows(ctx, no);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Kari, 100);
+
+    // With no complete line there is nothing to save: the message names the lines.
+    open(kSlipCashReceipt);
+    type(3, "tekiyo", QStringLiteral("会費"));
+    EXPECT_EQ(ed.save(), SaveOutcome::Declined);
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("科目が選ばれていない行は保存できません\r\n"
+                                                "3行目：相手科目がありません"));
+    EXPECT_EQ(lastPrompt().buttons, Buttons::Ok);
+    EXPECT_EQ(ed.currentLine(), 3);
+    EXPECT_EQ(ed.currentColumn(), col("aite"));
+    EXPECT_TRUE(SlipRows(ctx, ed.slipNo()).isEmpty());
+}
+
+TEST_F(Editor, CashSlipsNeverTakeCashAsTheCounterAccount) {
+    // A line copied in account 12's ledger from a receipt: the row debits cash and credits 12,
+    // and from that ledger its other side is cash. Pasted into a receipt it is a line for 12.
+    itiranSet fromLedger;
+    SetLineAccountId(ctx, fromLedger, 0, kCashAccount);
+    SetLineAccountId(ctx, fromLedger, 1, 12);
+    SetLineAccountId(ctx, fromLedger, 2, kCashAccount);
+    fromLedger.Kasi_KingakuC = 800;
+    fromLedger.FurikaeBetu = kSlipCashReceipt;
+    clipboard = {fromLedger};
+    open(kSlipCashReceipt);
+    ed.enterCell(1, col("aite"));
+    answer({Answer::Yes});
+    ASSERT_TRUE(ed.pasteRows());
+    EXPECT_EQ(ed.lines()[0].Aiteid, 12);
+    EXPECT_EQ(ed.lines()[0].Kariid, kCashAccount);
+    EXPECT_EQ(ed.lines()[0].Kasiid, 12);
+    EXPECT_EQ(ed.cellText(1, col("kingaku")), QStringLiteral("800"));
+
+    // A line whose only account is cash is refused with the picker's message.
+    itiranSet cashOnly;
+    SetLineAccountId(ctx, cashOnly, 2, kCashAccount);
+    cashOnly.Kari_KingakuC = 300;
+    cashOnly.FurikaeBetu = kSlipCashReceipt;
+    clipboard = {cashOnly};
+    open(kSlipCashReceipt);
+    ed.enterCell(1, col("aite"));
+    EXPECT_FALSE(ed.pasteRows());
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("現金は選択できません"));
+    EXPECT_EQ(ed.lines()[0].Aiteid, 0);
+
+    // A stored row of cash against cash loads, but is not saved again as it stands.
+    ctx.books.db().exec(QStringLiteral(
+        "INSERT INTO SiwakeTable (DenNo, GyoNo, FurikaeBetu, Hizuke, Kariid, Kasiid, "
+        "Kari_KingakuC, Kasi_KingakuC, Tekiyou, DelChk, PASSWORDCHK) "
+        "VALUES (40, 1, 2, 20240410, 1, 1, 500, 500, 'broken', 0, 0)"));
+    open(kSlipCashReceipt, 40);
+    type(1, "tekiyo", QStringLiteral("still broken"));
+    EXPECT_EQ(ed.save(), SaveOutcome::Declined);
+    EXPECT_EQ(lastPrompt().text, QStringLiteral("現金は選択できません"));
+    EXPECT_EQ(ed.currentColumn(), col("aite"));
+    EXPECT_EQ(SlipRows(ctx, 40)[0].Tekiyou, QStringLiteral("broken"));
+    // Picking an account mends it.
+    pickAccount(1, "aite", 12);
+    answer({Answer::Yes});
+    EXPECT_EQ(ed.save(), SaveOutcome::NewSlip);
+    EXPECT_EQ(SlipRows(ctx, 40)[0].Kasiid, 12);
+    EXPECT_EQ(SlipRows(ctx, 40)[0].Kariid, kCashAccount);
 }
 
 TEST_F(Editor, DateOutsideTheRangeIsRefused) {

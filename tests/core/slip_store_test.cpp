@@ -75,15 +75,56 @@ TEST_F(SlipStore, CashSlipsPutCashOnTheirSide) {
     }
 }
 
-TEST_F(SlipStore, CashOnTheWrongSideLoadsNegated) {
-    SlipLines lines;
-    const int no = NewSlip(ctx, lines);
-    lines[0] = TransferLine(ctx, 12, 1, 700); // cash credited: a payment, not a receipt
-    SaveSlip(ctx, lines, no, kSlipTransfer, 20240415, 20240501);
-    SlipLines back;
-    LoadSlip(ctx, back, no, kSlipCashReceipt);
-    EXPECT_EQ(back[0].Aiteid, 1);
-    EXPECT_EQ(back[0].SignedKingaku, -700);
+TEST_F(SlipStore, CashOnTheWrongSideLoadsNegatedAndIsSavedBackAsItWas) {
+    // Cash credited on a receipt, cash debited on a payment: the counter account is the side
+    // that is not cash, the amount is shown negated, and saving again changes no account.
+    struct Case {
+        int kind, debit, credit;
+    };
+    for (const Case& c : {Case{kSlipCashReceipt, 12, 1}, Case{kSlipCashPayment, 1, 12}}) {
+        SlipLines lines;
+        const int no = NewSlip(ctx, lines);
+        lines[0] = TransferLine(ctx, c.debit, c.credit, 700);
+        SaveSlip(ctx, lines, no, kSlipTransfer, 20240415, 20240501);
+        SlipLines back;
+        LoadSlip(ctx, back, no, c.kind);
+        EXPECT_EQ(back[0].Aiteid, 12) << c.kind;
+        EXPECT_EQ(back[0].AiteName, account(12).KamokuName);
+        EXPECT_EQ(back[0].SignedKingaku, -700);
+        back[0].Tekiyou = QStringLiteral("saved again");
+        SaveSlip(ctx, back, no, c.kind, 20240415, 20240502);
+        const QVector<JournalRow> rows = SlipRows(ctx, no);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].Kariid, c.debit) << c.kind;
+        EXPECT_EQ(rows[0].Kasiid, c.credit) << c.kind;
+        EXPECT_EQ(rows[0].Kari, 700);
+        EXPECT_EQ(rows[0].Tekiyou, QStringLiteral("saved again"));
+    }
+}
+
+TEST_F(SlipStore, CashAgainstCashIsNeverStored) {
+    // Whatever path fills a cash line, a counter account of cash is refused before any write.
+    const int stored = soratest::StoreTransferSlip(ctx, 20240410, {{2, 1, 100}});
+    for (int kind : {kSlipCashReceipt, kSlipCashPayment}) {
+        SlipLines lines;
+        const int no = NewSlip(ctx, lines);
+        lines[0] = CashLine(ctx, 12, 500);
+        lines[1] = CashLine(ctx, kCashAccount, 300);
+        try {
+            SaveSlip(ctx, lines, no, kind, 20240415, 20240501);
+            ADD_FAILURE() << "stored cash against cash, kind " << kind;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("現金は選択できません"));
+        }
+        EXPECT_TRUE(SlipRows(ctx, no).isEmpty()) << "nothing of the slip is stored";
+        EXPECT_EQ(lines[0].id, 0);
+
+        SlipWriter writer(ctx, 20240501);
+        EXPECT_THROW(writer.queue(no, kind, 20240415, lines), DbError);
+    }
+    const QVector<JournalRow> all = soratest::Journal(ctx);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].DenNo, stored);
 }
 
 TEST_F(SlipStore, IncompleteLinesAreSkippedAndLineNumbersKept) {
@@ -310,7 +351,7 @@ TEST(SlipAmounts, TypedAmounts) {
         {u"10000000000000", std::nullopt}, // 14 digits
         {u"-500", std::nullopt},
         {u"12a", std::nullopt},
-        {u"１２０００", std::nullopt}, // full-width digits
+        {u"１２，０００", 12000}, // what an input method gives
         {u"1 000", std::nullopt},
         {u"1.5", std::nullopt},
     };

@@ -68,6 +68,7 @@ TEST_F(Trash, RestoreAndDeleteSelectedSlips) {
     m.restoreSelected();
     EXPECT_EQ(last().text, QStringLiteral("3件の伝票を元に戻しますか"));
     EXPECT_EQ(last().caption, QStringLiteral("戻し確認"));
+    EXPECT_EQ(last().defaultAnswer, Answer::Yes) << "restoring loses nothing";
     EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("元に戻す"));
     EXPECT_EQ(m.slips().size(), 1);
     EXPECT_FALSE(m.closed());
@@ -81,6 +82,7 @@ TEST_F(Trash, RestoreAndDeleteSelectedSlips) {
         last().text,
         QStringLiteral("1件伝票を削除してもいいですか\r削除するとデータは完全に削除されます"));
     EXPECT_EQ(last().caption, QStringLiteral("削除確認"));
+    EXPECT_EQ(last().defaultAnswer, Answer::No) << "Enter keeps the slips";
     EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("削除"))
         << "the slip form renews even after No";
     EXPECT_EQ(count("DelChk=1"), 2);
@@ -99,6 +101,7 @@ TEST_F(Trash, EmptyingTheSlipTrashLeavesLedgerRows) {
     m.emptyTrash();
     EXPECT_EQ(last().text,
               QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"));
+    EXPECT_EQ(last().defaultAnswer, Answer::No);
     EXPECT_FALSE(m.closed());
     EXPECT_EQ(count("DelChk=1"), 2);
     f.prompter.push(Answer::Yes);
@@ -142,12 +145,14 @@ TEST_F(Trash, LedgerRowTrashOfADateRange) {
     EXPECT_EQ(
         last().text,
         QStringLiteral("1件のデータを削除してもいいですか\r削除するとデータは完全に削除されます"));
+    EXPECT_EQ(last().defaultAnswer, Answer::No);
     EXPECT_TRUE(ctx.hand.HandOverText.isEmpty());
 
     f.prompter.push(Answer::Yes);
     m.emptyTrash();
     EXPECT_EQ(last().text,
               QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"));
+    EXPECT_EQ(last().defaultAnswer, Answer::No);
     EXPECT_TRUE(m.closed());
     EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("変更"));
     EXPECT_EQ(count("DelChk=1 AND DenNo=0"), 0) << "every date, not only the range shown";

@@ -6,6 +6,7 @@
 #include "core/slip_fixture.h"
 
 #include "books/core/ini.h"
+#include "books/forms/messagebox_prompter.h"
 #include "books/forms/treepicker.h"
 #include "books/forms/uifont.h"
 #include "slips/core/dictionary.h"
@@ -26,7 +27,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -159,6 +164,23 @@ Shown ShownOf(TFurikaeF& w) {
             !w.slipList()->isHidden() && !w.slipList()->parentWidget()->isHidden(),
             w.action(QStringLiteral("新規伝票発行"))->isVisible(),
             w.action(QStringLiteral("伝票一括削除"))->isVisible()};
+}
+
+// Asks a question through the message-box prompter over a window and keeps a picture of the
+// window with the question on it; the question is answered with Esc.
+void QuestionShot(QWidget* w, const QString& text, Answer safe, const QString& file) {
+    MessageBoxPrompter prompter(w);
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QPixmap all = w->grab();
+        QPainter p(&all);
+        p.drawPixmap(w->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+        p.end();
+        QVERIFY(all.save(file));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    prompter.askWithDefault(text, QStringLiteral("保存確認"), Buttons::YesNo, safe);
 }
 
 } // namespace
@@ -302,13 +324,43 @@ private Q_SLOTS:
         // Enter moved the cursor to the next cell.
         QCOMPARE(w->grid()->currentColumn(), Column(*w, "karikata"));
 
-        // Anything but digits keeps the previous amount.
-        for (const QString& bad :
-             {QStringLiteral("-500"), QStringLiteral("abc"), QStringLiteral("１２")}) {
+        // A refused amount is told and stays in the cell's editor as typed, to be corrected;
+        // the line keeps its amount and the cursor stays.
+        for (const QString& bad : {QStringLiteral("-500"), QStringLiteral("abc")}) {
+            const int before = static_cast<int>(b.f.prompter.prompts().size());
             TypeIntoCell(*w, 1, "kasi", bad);
+            QCOMPARE(b.f.prompter.prompts().size(), before + 1);
+            QVERIFY(w->cellEditor());
+            QCOMPARE(w->cellEditor()->text(), bad);
+            QCOMPARE(w->grid()->currentColumn(), Column(*w, "kasi"));
             QCOMPARE(w->editor().lines()[0].Kasi_KingakuC, 12000);
+            // Corrected in place with full-width digits, as an input method types them.
+            QLineEdit* editor = w->cellEditor();
+            editor->selectAll();
+            TypeText(editor, QStringLiteral("１２，０００"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            Settle();
+            QVERIFY(!w->cellEditor());
             QCOMPARE(CellText(*w, 1, "kasi"), QStringLiteral("12,000"));
         }
+        QCOMPARE(b.f.prompter.prompts().at(b.f.prompter.prompts().size() - 2).text,
+                 QStringLiteral("マイナスの金額は入力できません\r\n"
+                                "借方と貸方の科目を入れ替えて入力してください"));
+        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("金額は数字で入力してください"));
+        TypeIntoCell(*w, 1, "kasi", QStringLiteral("１２３４５"));
+        QCOMPARE(w->editor().lines()[0].Kasi_KingakuC, 12345);
+        TypeIntoCell(*w, 1, "kasi", QStringLiteral("12000"));
+
+        // A description too long keeps the typed text as well.
+        const QString longText(61, QChar(0x3042));
+        const int told = static_cast<int>(b.f.prompter.prompts().size());
+        TypeIntoCell(*w, 2, "tekiyo", longText);
+        QCOMPARE(b.f.prompter.prompts().size(), told + 1);
+        QVERIFY(b.f.prompter.lastText().contains(QStringLiteral("摘要")));
+        QVERIFY(w->cellEditor());
+        QCOMPARE(w->cellEditor()->text(), longText);
+        QTest::keyClick(w->cellEditor(), Qt::Key_Escape);
+        Settle();
 
         TypeIntoCell(*w, 2, "kari", QStringLiteral("500"));
         QCOMPARE(FooterText(*w, "kari"), QStringLiteral("12,500"));
@@ -453,27 +505,117 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
         QCOMPARE(b.f.prompter.prompts().size(), 0);
 
-        // Changed: Esc offers to cancel the edit.
+        // Changed: Esc closes the form, asking first; No (the default) keeps it open.
         w = b.form(1);
         TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("x"));
         b.f.prompter.push(Answer::No);
         QTest::keyClick(w->grid(), Qt::Key_Escape);
-        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("編集をキャンセルしますか"));
+        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("破棄していいですか"));
+        QCOMPARE(b.f.prompter.prompts().last().defaultAnswer, Answer::No);
         QVERIFY(w->isVisible());
         QCOMPARE(w->stateLabel()->text(), QStringLiteral("変更"));
-        // Closing the window with unsaved changes asks first.
-        b.f.prompter.push(Answer::No);
-        w->close();
-        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("破棄していいですか"));
-        QVERIFY(w->isVisible());
+        b.f.prompter.push(Answer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        QVERIFY(soratest::SlipRows(b.ctx, 2).isEmpty());
 
-        // Once the slip list was opened, Esc leaves the list and no longer closes the form.
+        // Once the slip list was opened, Esc leaves the list and no longer closes the form; in
+        // the changed state it offers to cancel the edit.
         w = b.form(1);
         w->ExtractClick();
         QTest::keyClick(w->grid(), Qt::Key_Escape);
         QCOMPARE(w->windowTitle(), QStringLiteral("振替伝票 新規"));
         QTest::keyClick(w->grid(), Qt::Key_Escape);
         QVERIFY(w->isVisible());
+        TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("x"));
+        b.f.prompter.push(Answer::No);
+        QTest::keyClick(w->grid(), Qt::Key_Escape);
+        QCOMPARE(b.f.prompter.lastText(), QStringLiteral("編集をキャンセルしますか"));
+        QVERIFY(w->isVisible());
+    }
+
+    void dateIsReachedAndSteppedByKeyboard() {
+        SlipBooks b;
+        auto w = b.form(1);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QDateEdit* date = w->dateEdit();
+        QCOMPARE(date->date(), QDate(2024, 5, 1));
+        // Shift+Tab from the first cell, Tab back into the grid.
+        w->goToCell(1, 0);
+        w->grid()->setFocus();
+        QTest::keyClick(w->grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY(w->grid()->hasFocus());
+        // Tab from the last cell.
+        w->goToCell(w->grid()->rowCount(), w->grid()->columnCount() - 1);
+        QTest::keyClick(w->grid(), Qt::Key_Tab);
+        QVERIFY(date->hasFocus());
+        // Alt+D from anywhere in the form.
+        w->grid()->setFocus();
+        QTest::keyClick(w->grid(), Qt::Key_D, Qt::AltModifier);
+        QVERIFY(date->hasFocus());
+
+        // Up and Down move the day even with the year selected; Page Up / Down a month.
+        date->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(date, Qt::Key_Up);
+        QCOMPARE(date->date(), QDate(2024, 5, 2));
+        QCOMPARE(w->editor().date(), 20240502);
+        date->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(date, Qt::Key_Down);
+        QTest::keyClick(date, Qt::Key_Down);
+        QCOMPARE(date->date(), QDate(2024, 4, 30));
+        QTest::keyClick(date, Qt::Key_PageUp);
+        QCOMPARE(date->date(), QDate(2024, 5, 30));
+        // Enter goes back to the grid.
+        QTest::keyClick(date, Qt::Key_Return);
+        QVERIFY(w->grid()->hasFocus());
+        QVERIFY(w->isVisible());
+    }
+
+    void enterOnADiscardQuestionKeepsTheSlip() {
+        // The message box over the slip form: いいえ is the default button of a question whose
+        // Yes throws work away, so Enter answers No.
+        SlipBooks b;
+        auto w = b.form(2);
+        PickAccount(*w, 1, "aite", AccountId(b.ctx, QStringLiteral("会費収入")));
+        TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("正会員会費 5月分 鈴木様"));
+        TypeIntoCell(*w, 1, "kingaku", QStringLiteral("3000"));
+        MessageBoxPrompter prompter(w.get());
+        QString defaultButton;
+        const QString shots = qEnvironmentVariable("SORAMAME_SLIP_SHOTS");
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (!shots.isEmpty()) {
+                // The question as it stands over the form.
+                QDir().mkpath(shots);
+                QPixmap all = w->grab();
+                QPainter p(&all);
+                p.drawPixmap(w->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+                p.end();
+                all.save(QDir(shots).filePath(QStringLiteral("question_over_slip.png")));
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const Answer a =
+            prompter.askWithDefault(QStringLiteral("破棄していいですか"),
+                                    QStringLiteral("破棄確認"), Buttons::YesNo, Answer::No);
+        QCOMPARE(defaultButton, QStringLiteral("いいえ"));
+        QCOMPARE(a, Answer::No);
+        // A question that keeps the first button as default still does.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(prompter.ask(QStringLiteral("保存しますか"), QStringLiteral("保存確認"),
+                              Buttons::YesNo),
+                 Answer::Yes);
+        QCOMPARE(defaultButton, QStringLiteral("はい"));
     }
 
     void descriptionGridAndDialog() {
@@ -667,6 +809,28 @@ void SlipFormTest::screenshots() {
         TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("正会員会費 5月分 鈴木様"));
         TypeIntoCell(*w, 1, "kingaku", QStringLiteral("1234567"));
         shot(w.get(), "typed_receipt_changed.png");
+    }
+    {
+        // A refused amount stays in its cell; incomplete lines are named before a save.
+        auto w = b.form(1);
+        PickAccount(*w, 1, "karikata", AccountId(ctx, QStringLiteral("消耗品費")));
+        PickAccount(*w, 1, "kasikata", AccountId(ctx, QStringLiteral("普通預金")));
+        TypeIntoCell(*w, 1, "kari", QStringLiteral("1,980"));
+        TypeIntoCell(*w, 1, "tekiyo", QStringLiteral("コピー用紙"));
+        PickAccount(*w, 2, "karikata", AccountId(ctx, QStringLiteral("通信運搬費")));
+        TypeIntoCell(*w, 2, "kari", QStringLiteral("-840"));
+        shot(w.get(), "refused_amount.png");
+        QTest::keyClick(w->cellEditor(), Qt::Key_Escape);
+        TypeIntoCell(*w, 2, "kari", QStringLiteral("８４０"));
+        TypeIntoCell(*w, 2, "tekiyo", QStringLiteral("切手代"));
+        Settle();
+        w->editor().save(); // answered No: back to line 2
+        w->refresh();
+        shot(w.get(), "incomplete_back_to_line.png");
+        QuestionShot(w.get(), b.f.prompter.lastText(), Answer::No,
+                     QDir(folder).filePath(QStringLiteral("incomplete_question.png")));
+        QuestionShot(w.get(), QStringLiteral("破棄していいですか"), Answer::No,
+                     QDir(folder).filePath(QStringLiteral("discard_question.png")));
     }
     {
         b.ctx.Seti.DataEditable = false;
