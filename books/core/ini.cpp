@@ -95,6 +95,15 @@ void WriteIniValues(const QString& file, const QString& section,
     WriteTextLines(file, lines);
 }
 
+void WriteIniEntries(const QString& file, const QList<IniEntry>& entries) {
+    if (entries.isEmpty())
+        return;
+    QStringList lines = ReadTextLines(file);
+    for (const IniEntry& e : entries)
+        setKey(lines, e.section, e.key, e.value);
+    WriteTextLines(file, lines);
+}
+
 QString IniTextValue(const QString& iniText, const QString& section, const QString& key) {
     QString text = iniText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

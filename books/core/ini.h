@@ -19,6 +19,14 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
 // Sets several keys of one section as WriteIni does, with one write of the file.
 void WriteIniValues(const QString& file, const QString& section,
                     const QList<QPair<QString, QString>>& values);
+// A key of a section, for writes that set keys of several sections at once.
+struct IniEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+// Sets every entry as WriteIni does, with one write of the file (nothing is written for none).
+void WriteIniEntries(const QString& file, const QList<IniEntry>& entries);
 // Searches an INI text held in memory: the first line equal to "[section]" (whole line, case
 // ignored), then the first later line whose part before "=" equals key (case counts), even past
 // later section headers. Empty when nothing matches.

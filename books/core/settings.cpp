@@ -86,15 +86,24 @@ void checkDataSetName(const QString& name, const QString& fileName, int period) 
 void normalise(AppContext& ctx, const QString& file, int currentPeriod) {
     const QStringList lines = ReadTextLines(file);
     const int last = std::min(currentPeriod, kMaxPeriods);
+    // Missing keys of every period are added with one replacement of the file, so a failed write
+    // leaves the file as it was rather than with some of them.
+    QList<IniEntry> missing;
     for (int n = 1; n <= last; ++n) {
         const QString section = QString::number(n);
         // A missing section is not created here: it would become a period without dates.
         if (!hasSection(lines, section))
             continue;
         if (ReadIni(file, section, kKeyUnified).isEmpty())
-            WriteIni(file, section, kKeyUnified, QStringLiteral("0"));
+            missing.append({section, kKeyUnified, QStringLiteral("0")});
         if (ReadIni(file, section, kKeyOpening).isEmpty())
-            WriteIni(file, section, kKeyOpening, currentPeriod == 1 ? kYes : kNo);
+            missing.append({section, kKeyOpening, currentPeriod == 1 ? kYes : kNo});
+    }
+    WriteIniEntries(file, missing);
+    for (int n = 1; n <= last; ++n) {
+        const QString section = QString::number(n);
+        if (!hasSection(lines, section))
+            continue;
         const QString name = ReadIni(file, section, kKeyData);
         if (name.isEmpty() || !IsSafeDataSetName(name))
             continue; // an unsafe name never becomes a path; LoadSettings refuses it

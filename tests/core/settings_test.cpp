@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 using namespace sora;
 
 namespace {
@@ -384,5 +386,34 @@ TEST_F(SettingsTest, BackupOptions) {
         EXPECT_EQ(ctx.Seti.AutoBackupOn, c.on) << c.lines.join('|').toStdString();
         EXPECT_EQ(ctx.Seti.AutoBackupPerDay, c.perDay) << c.lines.join('|').toStdString();
         EXPECT_EQ(ctx.Seti.BackupHistory, c.history) << c.lines.join('|').toStdString();
+    }
+}
+
+// The keys that LoadSettings adds to stale periods go in with one replacement of the file: when a
+// write fails, the file is either as it was or complete, never with only some of the keys.
+TEST_F(SettingsTest, AFailedCompletionLeavesTheFileAsItWasOrComplete) {
+    const QStringList stale = file(2, kPeriod1 + QStringList{""} + kPeriod2);
+    writeKankyo(stale);
+    LoadSettings(ctx);
+    const QStringList complete = kankyoLines();
+    ASSERT_NE(complete, stale);
+
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(failing);
+        writeKankyo(stale);
+        int writes = 0;
+        SetWriteFault([&](const QString& path, WriteStep step) {
+            if (!path.endsWith("KankyoSet.ini") || step != WriteStep::Open)
+                return 0;
+            return ++writes == failing ? ENOSPC : 0;
+        });
+        AppContext fresh{dir.path()};
+        try {
+            LoadSettings(fresh);
+        } catch (const FileError&) {
+        }
+        SetWriteFault({});
+        const QStringList now = kankyoLines();
+        EXPECT_TRUE(now == stale || now == complete) << now.join('|').toStdString();
     }
 }
