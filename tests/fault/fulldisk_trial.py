@@ -6,6 +6,9 @@ with a clear line when mounting is refused.
 
     /usr/bin/python3 tests/fault/fulldisk_trial.py CLI WORKDIR [--pages MAX]
 
+A third pass uses the program's own write fault (SORAMAME_WRITE_FAULT): each step (open, write,
+sync, close, rename) of writing each settings file the command changes fails in turn.
+
 Scenarios: `init` on an empty data folder (it writes KankyoSet.ini, Ver.ini and the seed files
 Kamoku.ini and bumon.ini), and `info` on books whose settings the start-up brings up to date
 (KankyoSet.ini without the keys the start-up adds, an older Ver.ini and dataset.ini, department
@@ -240,6 +243,37 @@ def strace_scenario(cli, name, before_home, args, work):
     return bad_runs
 
 
+STEPS = ("open", "write", "sync", "close", "rename")
+
+
+def seam_scenario(cli, name, before_home, args, work):
+    """The command with the program's own write fault (SORAMAME_WRITE_FAULT): each step of writing
+    each settings file the command changes fails with ENOSPC in turn, and every step of every file
+    at once."""
+    before, after_ref, changed = references(cli, name, before_home, args, work)
+    faults = ["%s:%s" % (step, os.path.basename(rel)) for rel in changed for step in STEPS]
+    faults += ["%s:*" % step for step in STEPS]
+    runs = bad_runs = silent = refused = 0
+    lines = []
+    for fault in faults:
+        home = common.copy_home(before_home, os.path.join(work, "disk-seam"))
+        env = cli.env()
+        env["SORAMAME_WRITE_FAULT"] = fault
+        p = subprocess.run([cli.program, "--home", home, *args], capture_output=True, text=True,
+                           errors="replace", env=env, timeout=120)
+        now = snapshot(home)
+        runs += 1
+        refused += p.returncode != 0
+        bad = classify(before, after_ref, now)
+        if bad:
+            bad_runs += 1
+            silent += p.returncode == 0
+            lines.append(outcome("fault %s" % fault, p.returncode, p.stdout, p.stderr, bad))
+    report(name, "SORAMAME_WRITE_FAULT on each step of each file (%d of the runs ended with an "
+           "error status)" % refused, runs, changed, lines, bad_runs, silent)
+    return bad_runs
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("cli")
@@ -274,6 +308,8 @@ def main():
             print("full-disk trial SKIPPED: cannot mount a tmpfs (%s)" % why)
             return 0
         total += bad
+    for name, home, args in scenarios:
+        total += seam_scenario(cli, name, home, args, work)
     if shutil.which("strace"):
         for name, home, args in scenarios:
             total += strace_scenario(cli, name, home, args, work)

@@ -1,5 +1,6 @@
 """Damages one page of an index of the journal's file (SiwakeTable.dat) with random bytes and runs
-`soramame-cli import` of a small file: the import must refuse and store nothing. Each index of the
+`soramame-cli import` of a small file: the import must refuse with status 1 (the check at opening
+finds the damage) and store nothing. Each index of the
 journal is tried at its root page and (when it has more) at a leaf page in its middle, each on a
 fresh copy of the books; `info` is run on the damaged books as well.
 
@@ -63,7 +64,7 @@ def main():
     page_size, indexes = index_pages(os.path.join(common.dataset_dir(base), "SiwakeTable.dat"))
     before = common.journal_rows(base)
 
-    runs = refused = stored = unreadable = 0
+    runs = refused = stored = unreadable = info_refused = 0
     lines = []
     for name, root, leaf in indexes:
         variants = [("root", root)] + ([("leaf", leaf)] if leaf != root else [])
@@ -80,18 +81,20 @@ def main():
                 unreadable += 1
             check = common.integrity(journal)
             runs += 1
-            if rc != 0:
+            if rc == 1 and rows == before:
                 refused += 1
-            if rc == 0 and "imported" in out:
+            if rc == 0 and "imported" in out or (isinstance(rows, int) and rows != before):
                 stored += 1
+            info_refused += info_rc == 1
             msg = (out + err).strip().replace("\n", " | ")[:150]
             lines.append("  %s page %d of %s: info status %d, import status %d (%s), journal %s "
                          "rows (before %d), integrity_check afterwards: %s" % (
                              where, page, name, info_rc, rc, msg, rows, before,
                              "ok" if check == "ok" else "fails"))
-    print("damaged index page (%d journal rows, %d indexes): %d runs, import refused %d, import "
-          "stored its rows into the damaged file %d; journal not countable afterwards %d" % (
-              before, len(indexes), runs, refused, stored, unreadable))
+    print("damaged index page (%d journal rows, %d indexes): %d runs, import refused with status 1 "
+          "and stored nothing %d, import stored rows into the damaged file %d; journal not "
+          "countable afterwards %d; info refused %d" % (
+              before, len(indexes), runs, refused, stored, unreadable, info_refused))
     for line in lines:
         print(line)
     return 0 if refused == runs and stored == 0 else 1

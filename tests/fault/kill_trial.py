@@ -2,7 +2,7 @@
 CSV file (a big one, stored with the journal's indexes dropped and built again, and a small one,
 stored with the indexes kept), then checks that every table file passes PRAGMA integrity_check,
 that the journal holds either none or all of the rows of the interrupted command, and that the
-books open again.
+books open again and take the next writing command.
 
     /usr/bin/python3 tests/fault/kill_trial.py CLI WORKDIR [--runs N] [--seed S]
 """
@@ -41,7 +41,7 @@ def kill_run(cli, home, args, moment):
 
 def check(cli, home, allowed):
     """Problems found after a run: damaged files, a journal that is neither before nor after,
-    books that do not open."""
+    books that do not open, a lock left by the killed writer that refuses the next writer."""
     problems = []
     for path in common.table_files(home):
         result = common.integrity(path)
@@ -57,6 +57,13 @@ def check(cli, home, allowed):
     rc, out, err = cli.run(home, "info")
     if rc != 0:
         problems.append("info fails (%d): %s" % (rc, (out + err).strip()[:200]))
+    empty_csv = os.path.join(os.path.dirname(os.path.abspath(home)), "kill-header-only.csv")
+    with open(empty_csv, "w", encoding="utf-8") as f:
+        f.write("slip,date,kind,dept,debit,credit,amount,description\n")
+    rc, out, err = cli.run(home, "import", empty_csv)
+    if rc != 0:
+        problems.append("a writing command is refused afterwards (%d): %s" % (
+            rc, (out + err).strip()[:200]))
     return rows, problems
 
 
