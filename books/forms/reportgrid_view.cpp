@@ -242,9 +242,10 @@ QString ReportGridView::columnKeys() const {
     return keys.join(QLatin1Char(','));
 }
 
-void ReportGridView::setGridKey(const QString& appDir, const QString& key) {
+void ReportGridView::setGridKey(const QString& appDir, const QString& key, Prompter* prompter) {
     appDir_ = appDir;
     gridKey_ = key;
+    prompter_ = prompter;
     applyStoredWidths();
 }
 
@@ -286,8 +287,12 @@ void ReportGridView::saveColumnWidths() {
         widths << QString::number(isColumnHidden(c) ? 0 : columnWidth(c));
     try {
         SaveGridSizes(appDir_, gridKey_, columnKeys(), widths.join(QLatin1Char(',')));
-    } catch (const std::exception&) {
-        // Column widths are a convenience: a file that cannot be written keeps its old widths.
+    } catch (const std::exception& e) {
+        // Column widths are a convenience: a file that cannot be written keeps its old widths,
+        // and the failure is told once.
+        if (prompter_ && !writeErrorShown_)
+            prompter_->message(QString::fromUtf8(e.what()), QStringLiteral("エラー"));
+        writeErrorShown_ = true;
     }
 }
 

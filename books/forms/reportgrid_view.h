@@ -4,6 +4,7 @@
 // negative amounts in red, each row's underline code drawn as a rule under the named amount
 // columns, and the optional row colours. Column widths can be remembered in "GridSize.dat".
 
+#include "books/core/prompter.h"
 #include "books/core/reportgrid.h"
 
 #include <QTableWidget>
@@ -23,8 +24,9 @@ public:
 
     // Remembers the column widths under `key` in "GridSize.dat" of `appDir`: loads them now and
     // after every setGrid, and saves them whenever the user finishes resizing a column. Columns
-    // are named by the grid's column keys ("col" + number where a key is missing).
-    void setGridKey(const QString& appDir, const QString& key);
+    // are named by the grid's column keys ("col" + number where a key is missing). A file that
+    // cannot be written is told through `prompter` (once per view), when one is given.
+    void setGridKey(const QString& appDir, const QString& key, Prompter* prompter = nullptr);
     // Writes the current widths now (also done after a resize by the user).
     void saveColumnWidths();
 
@@ -65,6 +67,8 @@ private:
     int underlineColumn_ = -1;
     QString appDir_;
     QString gridKey_;
+    Prompter* prompter_ = nullptr;
+    bool writeErrorShown_ = false;
     bool applying_ = false;
     bool widthsChanged_ = false;
 };

@@ -411,8 +411,8 @@ bool JournalBookModel::cancelConversion() {
     if (!conversion_)
         return false;
     if (tickCount() > 0) {
-        if (ctx_.prompter().ask(QStringLiteral("編集を破棄しますか"), kConfirm, Buttons::YesNo) !=
-            Answer::Yes)
+        if (ctx_.prompter().askWithDefault(QStringLiteral("編集を破棄しますか"), kConfirm,
+                                           Buttons::YesNo, Answer::No) != Answer::Yes)
             return false;
         for (JournalBookRow& r : records_)
             r.ticked = false;
@@ -425,8 +425,8 @@ bool JournalBookModel::cancelConversion() {
 bool JournalBookModel::canClose() {
     if (!saveVisible())
         return true;
-    return ctx_.prompter().ask(QStringLiteral("編集をキャンセルしますか"), kConfirm,
-                               Buttons::YesNo) == Answer::Yes;
+    return ctx_.prompter().askWithDefault(QStringLiteral("編集をキャンセルしますか"), kConfirm,
+                                          Buttons::YesNo, Answer::No) == Answer::Yes;
 }
 
 QVector<int> JournalBookModel::columnWidths(int gridWidth) const {

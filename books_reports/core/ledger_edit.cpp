@@ -385,8 +385,9 @@ void LedgerModel::deleteDescription(int row, int column) {
     if (!descriptionCellHasEntry(row, column))
         return;
     const int id = descriptionGrid().cell(row, column).id;
-    if (ctx_.prompter().ask(QStringLiteral("削除してもいいですか"), QStringLiteral("削除確認"),
-                            Buttons::YesNo) != Answer::Yes)
+    if (ctx_.prompter().askWithDefault(QStringLiteral("削除してもいいですか"),
+                                       QStringLiteral("削除確認"), Buttons::YesNo,
+                                       Answer::No) != Answer::Yes)
         return;
     DeleteDescription(ctx_, id);
     if (const itiranSet* l = currentLine())
@@ -522,9 +523,9 @@ bool LedgerModel::markSelectedDeleted() {
 bool LedgerModel::cutRows() {
     if (!rowCommands().cut)
         return false;
-    if (ctx_.prompter().ask(
+    if (ctx_.prompter().askWithDefault(
             QStringLiteral("行を切り取りしますか\n切り取ったデータは、ゴミ箱に入ります"), kConfirm,
-            Buttons::YesNo) != Answer::Yes)
+            Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     QVector<itiranSet> copied;
     for (int i : selectedLineIndexes()) {
@@ -543,9 +544,9 @@ bool LedgerModel::cutRows() {
 bool LedgerModel::deleteRows() {
     if (!rowCommands().remove)
         return false;
-    if (ctx_.prompter().ask(
+    if (ctx_.prompter().askWithDefault(
             QStringLiteral("行を削除してもいいですか\n削除しますと、ゴミ箱に入ります"),
-            QStringLiteral("削除確認"), Buttons::YesNo) != Answer::Yes)
+            QStringLiteral("削除確認"), Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     return markSelectedDeleted();
 }

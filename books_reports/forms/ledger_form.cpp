@@ -268,7 +268,15 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
                     QVector<int> widths;
                     for (int c = 0; c < LedgerModel::kColumns; ++c)
                         widths << grid_->columnWidth(c);
-                    model_.saveColumnWidths(widths);
+                    try {
+                        model_.saveColumnWidths(widths);
+                    } catch (const std::exception& e) {
+                        // Told once: a drag resizes many times.
+                        if (!widthsErrorShown_)
+                            ctx_.prompter().message(QString::fromUtf8(e.what()),
+                                                    QStringLiteral("エラー"));
+                        widthsErrorShown_ = true;
+                    }
                 }
             });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
@@ -380,8 +388,7 @@ void TMotoTyo_f::buildMenus() {
                                 QStringLiteral("拡大2")};
     for (int i = 0; i < 3; ++i) {
         QAction* a = fonts->addAction(fontNames.at(i), this, [this, i] {
-            model_.setFontSize(i + 1);
-            applyPreferences();
+            writePreference([this, i] { model_.setFontSize(i + 1); });
         });
         a->setCheckable(true);
         fontGroup->addAction(a);
@@ -393,8 +400,7 @@ void TMotoTyo_f::buildMenus() {
                                 QStringLiteral("４個")};
     for (int i = 0; i < 3; ++i) {
         QAction* a = cells->addAction(cellNames.at(i), this, [this, i] {
-            model_.setCellsPerRow(i + 2);
-            applyPreferences();
+            writePreference([this, i] { model_.setCellsPerRow(i + 2); });
         });
         a->setCheckable(true);
         cellGroup->addAction(a);
@@ -956,10 +962,22 @@ void TMotoTyo_f::chooseColour(bool top) {
         top ? QStringLiteral("上部分背景") : QStringLiteral("下部分背景色"));
     if (!colour.isValid())
         return;
-    if (top)
-        model_.setTopColour(colour.name());
-    else
-        model_.setBottomColour(colour.name());
+    writePreference([this, top, &colour] {
+        if (top)
+            model_.setTopColour(colour.name());
+        else
+            model_.setBottomColour(colour.name());
+    });
+}
+
+void TMotoTyo_f::writePreference(const std::function<void()>& write) {
+    // A preference file that cannot be written (a full disk) is reported and the screen keeps
+    // what it shows; the error names the file and the reason.
+    try {
+        write();
+    } catch (const std::exception& e) {
+        ctx_.prompter().message(QString::fromUtf8(e.what()), QStringLiteral("エラー"));
+    }
     applyPreferences();
 }
 

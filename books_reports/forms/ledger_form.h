@@ -95,6 +95,7 @@ private:
     void headerContextMenu(const QPoint& pos);
     void descriptionContextMenu(const QPoint& pos);
     void chooseColour(bool top);
+    void writePreference(const std::function<void()>& write);
     void runRowCommand(const std::function<void()>& command);
     void reportError(const std::exception& e);
     QWidget* openEditor() const;
@@ -104,6 +105,7 @@ private:
     bool printing_ = false;
     bool syncing_ = false;
     bool widthsApplied_ = false;
+    bool widthsErrorShown_ = false;
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* top_ = nullptr;

@@ -221,7 +221,7 @@ FiguresByAccountPage::FiguresByAccountPage(AppContext& ctx, QWidget* parent)
     total_ = new FrozenLastRow(view_, this);
     layout_->addWidget(total_);
     layout_->setSpacing(2);
-    view_->setGridKey(ctx.appDir(), QStringLiteral("furika"));
+    view_->setGridKey(ctx.appDir(), QStringLiteral("furika"), &ctx.prompter());
     view_->setAlternatingRowColors(true);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
 

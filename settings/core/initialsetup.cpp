@@ -127,9 +127,10 @@ InitialSetupModel::RegisterResult InitialSetupModel::registerPeriod() {
     const QString existing = FindPath(dat, dataName_);
     const bool replacing = QFileInfo(existing).isDir();
     if (replacing) {
-        const Answer a = prompter.ask(QStringLiteral("同じデータ名がありますが上書きしますか\r\n"
-                                                     "上書きするとデータは消去されます"),
-                                      kConfirm, Buttons::YesNo);
+        const Answer a =
+            prompter.askWithDefault(QStringLiteral("同じデータ名がありますが上書きしますか\r\n"
+                                                   "上書きするとデータは消去されます"),
+                                    kConfirm, Buttons::YesNo, Answer::No);
         if (a != Answer::Yes)
             return RegisterResult::Stay;
     }

@@ -352,7 +352,7 @@ int SlipEditor::rangeStart() const {
 }
 
 int SlipEditor::rangeEnd() const {
-    return MonthsAheadEnd(ctx_.Seti.PeriodEnd, 3);
+    return PeriodSpan(ctx_.Seti, PeriodKind::Next).to;
 }
 
 bool SlipEditor::acceptDate(int date, bool fromCalendar) {

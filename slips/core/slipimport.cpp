@@ -5,6 +5,7 @@
 #include "books/core/dates.h"
 #include "books/core/journalsum.h"
 #include "books/core/money.h"
+#include "books/core/period.h"
 #include "books/core/schema.h"
 #include "books/core/textutil.h"
 #include "slips/core/slip.h"
@@ -185,7 +186,7 @@ public:
             if (!departments_.contains(d.Bumonid))
                 departments_.insert(d.Bumonid, &d);
         rangeStart_ = ctx_.Seti.PeriodStart;
-        rangeEnd_ = MonthsAheadEnd(ctx_.Seti.PeriodEnd, 3);
+        rangeEnd_ = PeriodSpan(ctx_.Seti, PeriodKind::Next).to;
     }
 
     ImportResult run(const QString& path) {

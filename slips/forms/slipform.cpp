@@ -1516,8 +1516,9 @@ void TFurikaeF::done(int result) {
             widths << grid_->columnWidth(c);
         try {
             editor_->saveColumnWidths(widths);
-        } catch (const std::exception&) {
-            // The widths are a convenience; the form closes all the same.
+        } catch (const std::exception& e) {
+            // The widths are a convenience: the failure is told and the form closes all the same.
+            ctx_.prompter().message(QString::fromUtf8(e.what()), QStringLiteral("エラー"));
         }
         widthsDirty_ = false;
     }

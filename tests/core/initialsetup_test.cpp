@@ -199,6 +199,7 @@ TEST_F(InitialSetupTest, AnExistingDataSetIsMovedToTheBackupsOnYes) {
     EXPECT_EQ(prompter.prompts()[0].text, kOverwrite);
     EXPECT_EQ(prompter.prompts()[0].caption, "確認");
     EXPECT_EQ(prompter.prompts()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompter.prompts()[0].defaultAnswer, Answer::No);
     EXPECT_FALSE(QFileInfo::exists(kankyo()));
 
     prompter.clear();

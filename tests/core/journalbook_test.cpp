@@ -170,11 +170,13 @@ TEST(JournalBook, TickRules) {
     EXPECT_EQ(f.prompter.lastText(), "編集中です期間の変更ができません");
     EXPECT_FALSE(m.canClose());
     EXPECT_EQ(f.prompter.lastText(), "編集をキャンセルしますか");
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
 
     EXPECT_TRUE(m.toggleTick(10)); // unticking is always possible
     EXPECT_EQ(m.tickCount(), 9);
     EXPECT_FALSE(m.cancelConversion()); // No
     EXPECT_EQ(f.prompter.lastText(), "編集を破棄しますか");
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
     f.prompter.push(Answer::Yes);
     EXPECT_TRUE(m.cancelConversion());
     EXPECT_EQ(m.tickCount(), 0);

@@ -164,6 +164,7 @@ TEST(LedgerEdit, CutAndDeleteAskAndMoveRowsToTheTrash) {
     EXPECT_EQ(f.prompter.prompts().last().text,
               "行を切り取りしますか\n切り取ったデータは、ゴミ箱に入ります");
     EXPECT_EQ(f.prompter.prompts().last().caption, "確認");
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
     EXPECT_TRUE(f.clipboard.isEmpty());
 
     f.prompter.push(Answer::Yes);
@@ -183,6 +184,7 @@ TEST(LedgerEdit, CutAndDeleteAskAndMoveRowsToTheTrash) {
     EXPECT_EQ(f.prompter.prompts().last().text,
               "行を削除してもいいですか\n削除しますと、ゴミ箱に入ります");
     EXPECT_EQ(f.prompter.prompts().last().caption, "削除確認");
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
     EXPECT_FALSE(f.only(c).DelChk);
     f.prompter.push(Answer::Yes);
     EXPECT_TRUE(m.deleteRows());

@@ -629,13 +629,14 @@ TEST_F(Editor, CashSlipsNeverTakeCashAsTheCounterAccount) {
 TEST_F(Editor, DateOutsideTheRangeIsRefused) {
     open(kSlipTransfer);
     EXPECT_FALSE(ed.pickDate(20250701));
+    // The range ends with the last of the next period's three months: 30 June, not 29.
     EXPECT_EQ(lastPrompt().text,
-              QStringLiteral("日付が範囲外(2024/04/01～2025/06/29)\r\n元に戻します"));
+              QStringLiteral("日付が範囲外(2024/04/01～2025/06/30)\r\n元に戻します"));
     EXPECT_EQ(ed.date(), 20240501);
     const int before = promptCount();
     EXPECT_FALSE(ed.checkDate(20240331));
     EXPECT_EQ(promptCount(), before) << "only a day picked in the calendar is reported";
-    EXPECT_TRUE(ed.pickDate(20250629));
+    EXPECT_TRUE(ed.pickDate(20250630));
     EXPECT_EQ(ed.state(), SlipState::New) << "a date alone is no change of an empty slip";
 }
 

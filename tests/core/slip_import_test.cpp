@@ -73,6 +73,14 @@ TEST_F(Import, GoodFileBecomesNumberedSlips) {
     EXPECT_EQ(NewSlip(ctx, lines), before + 4);
 }
 
+TEST_F(Import, LastDayOfTheNextPeriodsThreeMonthsIsInRange) {
+    // The period ends on 31 March; the next period's June runs to the 30th.
+    ASSERT_EQ(ctx.Seti.PeriodEnd, 20250331);
+    const ImportResult r = ImportSlipsCsv(ctx, write(kHeader + "A,20250630,1,,12,2,100,june\n"));
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(SlipRows(ctx, r.firstSlip).at(0).Hizuke, 20250630);
+}
+
 TEST_F(Import, BadLineRejectsTheWholeFile) {
     // Two good slips first, so that the rejection has to undo stored slips.
     const QByteArray good = kHeader + "A,20240405,1,,12,2,100,a\n"

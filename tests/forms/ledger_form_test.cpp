@@ -3,6 +3,7 @@
 #include "core/ledger_fixture.h"
 #include "forms/offscreen_screen.h"
 
+#include "books/core/textfile.h"
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
@@ -10,6 +11,8 @@
 #include "books_reports/forms/ledger_panels.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +21,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <cerrno>
 
 using namespace sora;
 
@@ -34,11 +38,34 @@ class LedgerFormTest : public QObject {
 
 private Q_SLOTS:
     void showsLinesBalancesAndTotals();
+    void aFailedPreferenceWriteIsTold();
     void simpleEditEntersALedgerRow();
     void departmentGroupOfTheSecondKind();
     void opensShowingEveryColumn();
     void keyboardReachesEveryControl();
 };
+
+void LedgerFormTest::aFailedPreferenceWriteIsTold() {
+    soratest::LedgerFixture f;
+    TMotoTyo_f form(f.ctx);
+    // The menu items that write the preference file: a full disk is told, naming the file, and
+    // nothing escapes the menu handler.
+    for (const QString& text : {QStringLiteral("拡大1"), QStringLiteral("３個")}) {
+        QAction* item = nullptr;
+        for (QAction* a : form.findChildren<QAction*>())
+            if (a->text() == text)
+                item = a;
+        QVERIFY2(item, qPrintable(text));
+        f.prompter.clear();
+        SetWriteFault([](const QString&, WriteStep) { return ENOSPC; });
+        item->trigger();
+        SetWriteFault({});
+        QCOMPARE(f.prompter.prompts().size(), 1);
+        QCOMPARE(f.prompter.prompts().last().caption, QStringLiteral("エラー"));
+        QVERIFY2(f.prompter.lastText().contains(QFileInfo(f.ctx.path(files::Haset)).fileName()),
+                 qPrintable(f.prompter.lastText()));
+    }
+}
 
 void LedgerFormTest::showsLinesBalancesAndTotals() {
     soratest::LedgerFixture f;

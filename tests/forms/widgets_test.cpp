@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 using sora::DateRange;
 using sora::PeriodKind;
@@ -530,6 +531,20 @@ private Q_SLOTS:
         QCOMPARE(again.columnWidth(2), 133);
         QCOMPARE(again.columnWidth(1), 200);
         QVERIFY(again.isColumnHidden(4));
+
+        // A file that cannot be written is told once through the prompter, naming the file.
+        sora::ScriptedPrompter prompter;
+        sora::ReportGridView failing;
+        failing.setGrid(g);
+        failing.setGridKey(dir.path(), QStringLiteral("gencho"), &prompter);
+        sora::SetWriteFault([](const QString&, sora::WriteStep) { return ENOSPC; });
+        failing.saveColumnWidths();
+        failing.saveColumnWidths();
+        sora::SetWriteFault({});
+        QCOMPARE(prompter.prompts().size(), 1);
+        QCOMPARE(prompter.prompts().at(0).caption, QStringLiteral("エラー"));
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("GridSize.dat")),
+                 qPrintable(prompter.lastText()));
     }
 };
 
