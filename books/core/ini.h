@@ -19,9 +19,5 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
 // Sets several keys of one section as WriteIni does, with one write of the file.
 void WriteIniValues(const QString& file, const QString& section,
                     const QList<QPair<QString, QString>>& values);
-// Searches an INI text held in memory: the first line equal to "[section]" (whole line, case
-// ignored), then the first later line whose part before "=" equals key (case counts), even past
-// later section headers. Empty when nothing matches.
-QString IniTextValue(const QString& iniText, const QString& section, const QString& key);
 
 } // namespace sora
