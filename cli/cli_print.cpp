@@ -22,7 +22,7 @@ using Preparer = std::function<bool(AppContext&, const QStringList&)>;
 
 struct ReportEntry {
     QString name;
-    Preparer prepare; // empty: the report's screen has not landed yet
+    Preparer prepare;
 };
 
 Preparer statement(const QString& name) {
@@ -88,8 +88,6 @@ int CliPrint(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     }
     if (outFile.isEmpty())
         throw CliUsageError(QStringLiteral("print needs -o FILE.pdf"));
-    if (!entry->prepare)
-        throw CliUsageError(QStringLiteral("print %1: this report is not available yet").arg(name));
 
     CliOpenBooks(ctx);
     if (!entry->prepare(ctx, args))

@@ -31,17 +31,6 @@ int CsvIndexOf(const QString& word, const QString& list) {
     return 0;
 }
 
-qint64 CsvSum(const QString& list) {
-    qint64 sum = 0;
-    const int n = CsvCount(list);
-    for (int i = 1; i <= n; ++i) {
-        const qint64 v = NumberFromText(CsvItem(list, i));
-        if (__builtin_add_overflow(sum, v, &sum))
-            throw ConversionError(QStringLiteral("合計が大きすぎます"));
-    }
-    return sum;
-}
-
 QString CsvField(const QString& text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))

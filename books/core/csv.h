@@ -24,8 +24,6 @@ QString CsvItem(const QString& list, int n);
 int CsvCount(const QString& list);
 // Position (from 1) of the first item equal to word (case counts); 0 when absent.
 int CsvIndexOf(const QString& word, const QString& list);
-// Sum of NumberFromText of every item.
-qint64 CsvSum(const QString& list);
 
 // Quotes one CSV field when it holds a comma, a quote or a line break.
 QString CsvField(const QString& text);

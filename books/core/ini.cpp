@@ -104,21 +104,4 @@ void WriteIniEntries(const QString& file, const QList<IniEntry>& entries) {
     WriteTextLines(file, lines);
 }
 
-QString IniTextValue(const QString& iniText, const QString& section, const QString& key) {
-    QString text = iniText;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-    int i = 0;
-    for (; i < lines.size(); ++i)
-        if (lines.at(i).compare(header, Qt::CaseInsensitive) == 0)
-            break;
-    for (++i; i < lines.size(); ++i) {
-        const int eq = lines.at(i).indexOf(QLatin1Char('='));
-        if (eq >= 0 && lines.at(i).left(eq) == key)
-            return lines.at(i).mid(eq + 1);
-    }
-    return QString();
-}
-
 } // namespace sora

@@ -27,9 +27,5 @@ struct IniEntry {
 };
 // Sets every entry as WriteIni does, with one write of the file (nothing is written for none).
 void WriteIniEntries(const QString& file, const QList<IniEntry>& entries);
-// Searches an INI text held in memory: the first line equal to "[section]" (whole line, case
-// ignored), then the first later line whose part before "=" equals key (case counts), even past
-// later section headers. Empty when nothing matches.
-QString IniTextValue(const QString& iniText, const QString& section, const QString& key);
 
 } // namespace sora

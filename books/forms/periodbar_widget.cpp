@@ -173,10 +173,6 @@ void PeriodBarWidget::select(PeriodKind kind, int month) {
 }
 
 void PeriodBarWidget::periodClicked(PeriodKind kind) {
-    if (periodFixed_) {
-        Q_EMIT periodChangeRefused();
-        return;
-    }
     model_.selectKind(kind);
     if (model_.kind() != kind)
         return;

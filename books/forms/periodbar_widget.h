@@ -32,10 +32,6 @@ public:
     // Shows or hides "来期≫" (never shown while the books may not be edited). Hiding it while
     // 来期 is selected goes back to 今期 without a signal.
     void setNextVisible(bool visible);
-    // While fixed, the period buttons change nothing and emit periodChangeRefused instead (the
-    // month buttons still work).
-    void setPeriodFixed(bool fixed) { periodFixed_ = fixed; }
-    bool periodFixed() const { return periodFixed_; }
 
     // Selects a period kind and, for 今期 and 来期, a month (0 keeps the month last chosen in that
     // period). Emits nothing: for restoring a selection from code.
@@ -60,8 +56,6 @@ protected:
 Q_SIGNALS:
     // The user chose a period or a month; the range is the new selection.
     void periodChanged(sora::DateRange range);
-    // The user pressed a period button while the period is fixed.
-    void periodChangeRefused();
 
 private:
     QToolButton* makeButton(const QString& text, const QColor& colour);
@@ -71,7 +65,6 @@ private:
     static void setMarked(QAbstractButton* button, bool marked);
 
     PeriodBarModel model_;
-    bool periodFixed_ = false;
     QVector<QToolButton*> periods_; // by position: 今期, 来期, 年間 as the mode has them
     QVector<QToolButton*> months_;  // one per fiscal month of the longer of 今期 and 来期
     QVector<QLabel*> years_;        // the first year, then one per new calendar year

@@ -315,11 +315,6 @@ QStringList GridCsvLines(const ReportGrid& grid) {
     return lines;
 }
 
-void AppendRows(ReportGrid& grid, const QVector<QStringList>& rows) {
-    for (const QStringList& r : rows)
-        grid.appendRow(r);
-}
-
 QString GridTextLine(const ReportGrid& grid, int row) {
     QStringList cells;
     for (const QString& c : grid.row(row))
@@ -327,13 +322,6 @@ QString GridTextLine(const ReportGrid& grid, int row) {
     while (!cells.isEmpty() && cells.last().isEmpty())
         cells.removeLast();
     return cells.join(QLatin1Char('\t'));
-}
-
-QStringList GridTextLines(const ReportGrid& grid) {
-    QStringList lines;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        lines << GridTextLine(grid, r);
-    return lines;
 }
 
 } // namespace sora

@@ -107,12 +107,8 @@ QString PlainAmount(const QString& cell);
 // line breaks inside a cell replaced by a blank.
 QStringList GridCsvLines(const ReportGrid& grid);
 QString GridCsvLine(const ReportGrid& grid, int row);
-// The grid's rows as tab-separated lines of the cell texts (line breaks inside a cell become a
+// One grid row as a tab-separated line of the cell texts (line breaks inside a cell become a
 // blank); trailing empty cells are left off.
-QStringList GridTextLines(const ReportGrid& grid);
 QString GridTextLine(const ReportGrid& grid, int row);
-
-// Appends rows to a grid.
-void AppendRows(ReportGrid& grid, const QVector<QStringList>& rows);
 
 } // namespace sora

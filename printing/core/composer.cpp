@@ -136,8 +136,4 @@ int PageComposer::RichEditPrint1(int left, int right, const QString& text, int b
     return y;
 }
 
-int PageComposer::TwipsToMili(int twips) {
-    return RoundHalfEven(twips * 254.0 / 1440.0);
-}
-
 } // namespace sora

@@ -14,7 +14,6 @@ public:
 
     // Page setup of the pages begun from now on.
     void SetPageSetup(const PageSetup& setup) { setup_ = setup; }
-    const PageSetup& pageSetup() const { return setup_; }
 
     // Starts the document with its first page; drawing before BeginDoc starts it as well.
     void BeginDoc();
@@ -31,7 +30,6 @@ public:
     const QString& fontName() const { return face_; }
     void SetFontHeight(int h) { fontHeight_ = h; }
     int fontHeight() const { return fontHeight_; }
-    int penWidth() const { return pen_; }
 
     // Width of text in the current face at height h.
     int TextWidth(const QString& text, int h) const;
@@ -50,8 +48,6 @@ public:
     // Flows text into the box left..right × top..bottom, starting new pages while text remains
     // (plain text: one line every font height + 10). Returns the y below the last line drawn.
     int RichEditPrint1(int left, int right, const QString& text, int bottom, int top);
-
-    static int TwipsToMili(int twips);
 
     // The composed document (call after EndDoc).
     const ReportDocument& document() const { return doc_; }

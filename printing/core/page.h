@@ -14,8 +14,6 @@ namespace sora {
 // Margins of the printable area on every page, in 0.1 mm.
 inline constexpr int kMarginLeft = 51;
 inline constexpr int kMarginTop = 51;
-inline constexpr int kMarginRight = 50;
-inline constexpr int kMarginBottom = 50;
 
 // Font faces the layouts name; the renderer maps them to installed fonts.
 inline const QString kGothicFace = QStringLiteral("ＭＳ ゴシック");

@@ -996,10 +996,6 @@ bool SlipEditor::preparePrint() {
         ctx_.hand.SlipChanged = true;
     }
     printing_ = true;
-    ctx_.hand.ReportFamily = QStringLiteral("振替");
-    ctx_.hand.HandOverText = QString::number(slipNo_) + QLatin1Char(',') + QString::number(kind_) +
-                             QLatin1Char(',') + QString::number(date_);
-    ctx_.hand.SlipPrintLines = QVector<itiranSet>(lines_.begin(), lines_.end());
     return true;
 }
 

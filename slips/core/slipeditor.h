@@ -235,10 +235,12 @@ public:
     SaveOutcome save();
     // The lines (from 1) that hold something but lack an account, so a save would not store them.
     QVector<int> incompleteLines() const;
-    // Print: asks whether to save first, then fills the print hand-over values. False while a
-    // print is in progress; the form shows the preview when true and calls printFinished().
+    // Print: asks whether to save first. False while a print is in progress; when true the form
+    // fills the print hand-over values (FillSlipPrint), shows the preview and calls
+    // printFinished().
     bool preparePrint();
     void printFinished() { printing_ = false; }
+    bool printing() const { return printing_; }
     // The slip-trash button: clears HandOverText before the trash window opens; afterwards a
     // non-empty HandOverText starts a new slip.
     void beforeTrashWindow();

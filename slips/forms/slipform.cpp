@@ -1400,7 +1400,7 @@ void TFurikaeF::SaveClick() {
 }
 
 void TFurikaeF::PrintClick() {
-    if (printing_)
+    if (editor_->printing())
         return;
     if (!finishEditing())
         return;
@@ -1416,13 +1416,11 @@ void TFurikaeF::PrintClick() {
         reportError(e);
     }
     if (ready) {
-        printing_ = true;
         try {
             previewRunner_(this, ctx_);
         } catch (const std::exception& e) {
             reportError(e);
         }
-        printing_ = false;
         editor_->printFinished();
     }
     refresh();

@@ -170,7 +170,6 @@ private:
     bool widthsApplied_ = false;
     bool applyingWidths_ = false;
     bool widthsDirty_ = false;
-    bool printing_ = false;
     bool forceClose_ = false;
 
     QMenuBar* menuBar_ = nullptr;

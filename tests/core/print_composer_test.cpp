@@ -130,8 +130,6 @@ TEST(PrintComposer, RichTextFlowsOntoNewPages) {
     EXPECT_EQ(PageTexts(pc.document().pages[0]).size(), 3);
     EXPECT_EQ(PageTexts(pc.document().pages[1]).size(), 2);
     EXPECT_EQ(end, 60);
-    EXPECT_EQ(PageComposer::TwipsToMili(1440), 254);
-    EXPECT_EQ(PageComposer::TwipsToMili(17), 3); // 2.998…
 }
 
 TEST(PrintComposer, RoundsHalfToEven) {

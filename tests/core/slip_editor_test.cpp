@@ -237,7 +237,7 @@ TEST_F(Editor, CopyIsSavedUnderTheCopyNumberAndCloses) {
     EXPECT_EQ(SlipRows(ctx, a).size(), 2) << "the original stays";
 }
 
-TEST_F(Editor, PrintAsksToSaveOnceAndHandsOverTheSlip) {
+TEST_F(Editor, PrintAsksToSaveOnce) {
     const int a = soratest::StoreTransferSlip(ctx, 20240420, {{2, 1, 100}});
     open(kSlipTransfer, a, a + 1);
     answer({Answer::Yes});
@@ -246,10 +246,6 @@ TEST_F(Editor, PrintAsksToSaveOnceAndHandsOverTheSlip) {
     EXPECT_EQ(lastPrompt().caption, QStringLiteral("登録確認"));
     EXPECT_FALSE(ed.preparePrint()) << "ignored while a print is in progress";
     ed.printFinished();
-    EXPECT_EQ(ctx.hand.ReportFamily, QStringLiteral("振替"));
-    EXPECT_EQ(ctx.hand.HandOverText, QStringLiteral("%1,1,20240420").arg(a + 1));
-    ASSERT_EQ(ctx.hand.SlipPrintLines.size(), kSlipLines);
-    EXPECT_EQ(ctx.hand.SlipPrintLines[0].Kari_KingakuC, 100);
 
     answer({Answer::Yes});
     ASSERT_TRUE(ed.preparePrint());

@@ -443,10 +443,13 @@ private Q_SLOTS:
             family = ctx.hand.ReportFamily;
             header = ctx.hand.HandOverText;
             amount = ctx.hand.SlipPrintLines.value(1).Kasi_KingakuC;
+            w->PrintClick(); // a second request while the preview is open does nothing
         });
         b.f.prompter.push(Answer::No);
+        const qsizetype shown = b.f.prompter.prompts().size();
         QTest::mouseClick(w->printButton(), Qt::LeftButton);
         QCOMPARE(b.f.prompter.lastText(), QStringLiteral("印刷前に登録しますか"));
+        QCOMPARE(b.f.prompter.prompts().size(), shown + 1);
         QCOMPARE(runs, 1);
         QCOMPARE(family, QStringLiteral("振替"));
         QCOMPARE(header, QStringLiteral("%1,2,20240415").arg(no));

@@ -159,7 +159,6 @@ private Q_SLOTS:
     void periodBarClicks() {
         sora::PeriodBarWidget bar(Period(20240401, 20250331, 20250401), 0);
         QSignalSpy changed(&bar, &sora::PeriodBarWidget::periodChanged);
-        QSignalSpy refused(&bar, &sora::PeriodBarWidget::periodChangeRefused);
 
         bar.monthButton(3)->click();
         QCOMPARE(changed.count(), 1);
@@ -195,19 +194,7 @@ private Q_SLOTS:
         QCOMPARE(LastRange(changed).to, 20240630);
         QVERIFY(Marked(bar.monthButton(3)));
 
-        // A fixed period refuses the period buttons; months still work.
-        bar.setPeriodFixed(true);
-        const int fixedBefore = changed.count();
-        bar.periodButton(PeriodKind::Year)->click();
-        QCOMPARE(refused.count(), 1);
-        QCOMPARE(changed.count(), fixedBefore);
-        QCOMPARE(bar.model().kind(), PeriodKind::Current);
-        bar.monthButton(12)->click();
-        QCOMPARE(LastRange(changed).from, 20250301);
-        QCOMPARE(LastRange(changed).to, 20250331);
-
         // Hiding 来期 while it is selected returns to 今期; a read-only period never shows it.
-        bar.setPeriodFixed(false);
         bar.periodButton(PeriodKind::Next)->click();
         bar.setNextVisible(false);
         QVERIFY(bar.periodButton(PeriodKind::Next)->isHidden());
