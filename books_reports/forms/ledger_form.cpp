@@ -4,6 +4,7 @@
 #include "books/core/textutil.h"
 #include "books/forms/help.h"
 #include "books/forms/messagebox_prompter.h"
+#include "books/forms/panel_menu.h"
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/pictures.h"
 #include "books/forms/treecombo.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -380,20 +380,23 @@ void TMotoTyo_f::buildMenus() {
     connect(editMenu_, &QMenu::aboutToShow, this, &TMotoTyo_f::updateMenus);
 
     QMenu* settings = menuBar_->addMenu(QStringLiteral("設定(&S)"));
-    settings->addAction(QStringLiteral("上部分背景"), this, [this] { chooseColour(true); });
-    settings->addAction(QStringLiteral("下部分背景色"), this, [this] { chooseColour(false); });
-    QMenu* fonts = settings->addMenu(QStringLiteral("部門、科目、摘要のフォントｻｲｽﾞ"));
-    auto* fontGroup = new QActionGroup(this);
-    const QStringList fontNames{QStringLiteral("標準"), QStringLiteral("拡大1"),
-                                QStringLiteral("拡大2")};
-    for (int i = 0; i < 3; ++i) {
-        QAction* a = fonts->addAction(fontNames.at(i), this, [this, i] {
-            writePreference([this, i] { model_.setFontSize(i + 1); });
-        });
-        a->setCheckable(true);
-        fontGroup->addAction(a);
-        fontActions_ << a;
-    }
+    fontActions_ = AddPanelMenuItems(
+        settings, this,
+        {QStringLiteral("上部分背景"), QStringLiteral("下部分背景色"),
+         [this](bool top) {
+             const LedgerPreferences& p = model_.preferences();
+             const QColor current(top ? p.topColour : p.bottomColour);
+             return current.isValid() ? current : palette().color(QPalette::Window);
+         },
+         [this](bool top, const QString& name) {
+             writePreference([this, top, &name] {
+                 if (top)
+                     model_.setTopColour(name);
+                 else
+                     model_.setBottomColour(name);
+             });
+         },
+         [this](int size) { writePreference([this, size] { model_.setFontSize(size); }); }});
     QMenu* cells = settings->addMenu(QStringLiteral("摘要のセル数"));
     auto* cellGroup = new QActionGroup(this);
     const QStringList cellNames{QStringLiteral("２個"), QStringLiteral("３個"),
@@ -710,7 +713,7 @@ void TMotoTyo_f::applyPreferences() {
         f.setPointSize(p.fontPoints);
         w->setFont(f);
     }
-    fontActions_.value(p.fontSize - 1)->setChecked(true);
+    CheckFontSize(fontActions_, p.fontSize);
     cellActions_.value(p.cellsPerRow - 2)->setChecked(true);
     const int total = std::max(splitter_->height(), 400);
     splitter_->setSizes({total - p.panelHeight, p.panelHeight});
@@ -952,22 +955,6 @@ void TMotoTyo_f::descriptionContextMenu(const QPoint& pos) {
     } catch (const std::exception& e) {
         reportError(e);
     }
-}
-
-void TMotoTyo_f::chooseColour(bool top) {
-    const LedgerPreferences& p = model_.preferences();
-    const QColor current(top ? p.topColour : p.bottomColour);
-    const QColor colour = QColorDialog::getColor(
-        current.isValid() ? current : palette().color(QPalette::Window), this,
-        top ? QStringLiteral("上部分背景") : QStringLiteral("下部分背景色"));
-    if (!colour.isValid())
-        return;
-    writePreference([this, top, &colour] {
-        if (top)
-            model_.setTopColour(colour.name());
-        else
-            model_.setBottomColour(colour.name());
-    });
 }
 
 void TMotoTyo_f::writePreference(const std::function<void()>& write) {

@@ -94,7 +94,6 @@ private:
     void gridContextMenu(const QPoint& pos);
     void headerContextMenu(const QPoint& pos);
     void descriptionContextMenu(const QPoint& pos);
-    void chooseColour(bool top);
     void writePreference(const std::function<void()>& write);
     void runRowCommand(const std::function<void()>& command);
     void reportError(const std::exception& e);

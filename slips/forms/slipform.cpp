@@ -4,6 +4,7 @@
 #include "books/core/dates.h"
 #include "books/forms/help.h"
 #include "books/forms/messagebox_prompter.h"
+#include "books/forms/panel_menu.h"
 #include "books/forms/pictures.h"
 #include "books/forms/treepicker.h"
 #include "books/forms/windowstate.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -516,21 +516,23 @@ void TFurikaeF::buildMenus() {
     trashSlipAction_ = add(slipMenu_, QStringLiteral("伝票一括削除"), &TFurikaeF::TrashSlipClick);
 
     QMenu* settings = menuBar_->addMenu(QStringLiteral("設定"));
-    settings->addAction(QStringLiteral("上部分背景色"), this, [this] { chooseColour(true); });
-    settings->addAction(QStringLiteral("下部分背景色"), this, [this] { chooseColour(false); });
-    QMenu* fonts = settings->addMenu(QStringLiteral("部門、科目、摘要のフォントｻｲｽﾞ"));
-    auto* fontGroup = new QActionGroup(this);
-    const QStringList fontNames{QStringLiteral("標準"), QStringLiteral("拡大1"),
-                                QStringLiteral("拡大2")};
-    for (int i = 0; i < fontNames.size(); ++i) {
-        QAction* a = fonts->addAction(fontNames.at(i), this, [this, i] {
-            run([this, i] { editor_->setFontSize(i + 1); });
-            applyPreferences();
-        });
-        a->setCheckable(true);
-        fontGroup->addAction(a);
-        fontActions_ << a;
-    }
+    fontActions_ = AddPanelMenuItems(
+        settings, this,
+        {QStringLiteral("上部分背景色"), QStringLiteral("下部分背景色"),
+         [this](bool top) { return (top ? top_ : bottom_)->palette().color(QPalette::Window); },
+         [this](bool top, const QString& name) {
+             run([&] {
+                 if (top)
+                     editor_->setTopColour(name);
+                 else
+                     editor_->setBottomColour(name);
+             });
+             applyPreferences();
+         },
+         [this](int size) {
+             run([this, size] { editor_->setFontSize(size); });
+             applyPreferences();
+         }});
     QMenu* cells = settings->addMenu(QStringLiteral("摘要のセル数"));
     auto* cellGroup = new QActionGroup(this);
     const QStringList cellNames{QStringLiteral("２個"), QStringLiteral("３個"),
@@ -990,8 +992,7 @@ void TFurikaeF::updateCommands() {
     editMenu_->menuAction()->setVisible(editable);
     notEditable_->setVisible(!editable);
     bottom_->setVisible(editable);
-    for (int i = 0; i < fontActions_.size(); ++i)
-        fontActions_[i]->setChecked(editor_->preferences().fontSize == i + 1);
+    CheckFontSize(fontActions_, editor_->preferences().fontSize);
     for (int i = 0; i < cellActions_.size(); ++i)
         cellActions_[i]->setChecked(editor_->preferences().cellsPerRow == i + 2);
 }
@@ -1459,21 +1460,6 @@ void TFurikaeF::CancelExtractClick() {
 void TFurikaeF::TrashSlipClick() {
     finishEditing();
     run([this] { editor_->trashSlipCommand(); });
-}
-
-void TFurikaeF::chooseColour(bool top) {
-    const QColor current = (top ? top_ : bottom_)->palette().color(QPalette::Window);
-    const QColor chosen = QColorDialog::getColor(
-        current, this, top ? QStringLiteral("上部分背景色") : QStringLiteral("下部分背景色"));
-    if (!chosen.isValid())
-        return;
-    run([&] {
-        if (top)
-            editor_->setTopColour(chosen.name());
-        else
-            editor_->setBottomColour(chosen.name());
-    });
-    applyPreferences();
 }
 
 bool TFurikaeF::escapePressed() {

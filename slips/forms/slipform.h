@@ -133,7 +133,6 @@ private:
     void descriptionContextMenu(const QPoint& pos);
     void pickDescriptionAt(int row, int column);
     void runDescriptionDialog(const InputRequest& request);
-    void chooseColour(bool top);
     void nextCell();
     void focusPicker();
     void moveAfterPick(int column);
@@ -223,7 +222,7 @@ private:
     QAction* addDescriptionAction_ = nullptr;
     QAction* correctDescriptionAction_ = nullptr;
     QAction* deleteDescriptionAction_ = nullptr;
-    QVector<QAction*> fontActions_;
+    QList<QAction*> fontActions_;
     QVector<QAction*> cellActions_;
 };
 

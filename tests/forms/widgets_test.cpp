@@ -4,14 +4,17 @@
 #include "books/core/gridsize.h"
 #include "books/core/textfile.h"
 #include "books/forms/kindtabs.h"
+#include "books/forms/panel_menu.h"
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/reportgrid_view.h"
 #include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -398,6 +401,66 @@ private Q_SLOTS:
         QFETCH(bool, negative);
         QCOMPARE(sora::ReportGridView::IsMoneyText(text), money);
         QCOMPARE(sora::ReportGridView::IsNegativeMoneyText(text), negative);
+    }
+
+    void panelMenuItems() {
+        QWidget form;
+        QMenu settings;
+        QList<int> sizes;
+        QList<std::pair<bool, QString>> colours;
+        QList<bool> asked;
+        const QList<QAction*> fonts =
+            sora::AddPanelMenuItems(&settings, &form,
+                                    {QStringLiteral("上"), QStringLiteral("下"),
+                                     [&](bool top) {
+                                         asked << top;
+                                         return top ? QColor(Qt::cyan) : QColor(Qt::yellow);
+                                     },
+                                     [&](bool top, const QString& name) {
+                                         colours.append({top, name});
+                                     },
+                                     [&](int size) { sizes << size; }});
+        const QList<QAction*> items = settings.actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("上"));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("下"));
+        QCOMPARE(items.at(2)->text(), QStringLiteral("部門、科目、摘要のフォントｻｲｽﾞ"));
+        QCOMPARE(items.at(2)->menu()->actions(), fonts);
+        QCOMPARE(fonts.size(), 3);
+        QCOMPARE(fonts.at(0)->text(), QStringLiteral("標準"));
+        QCOMPARE(fonts.at(1)->text(), QStringLiteral("拡大1"));
+        QCOMPARE(fonts.at(2)->text(), QStringLiteral("拡大2"));
+
+        for (QAction* a : fonts)
+            a->trigger();
+        QCOMPARE(sizes, QList<int>({1, 2, 3}));
+        sora::CheckFontSize(fonts, 2);
+        QVERIFY(!fonts.at(0)->isChecked() && fonts.at(1)->isChecked() && !fonts.at(2)->isChecked());
+
+        // The colour dialog starts from the form's colour and is titled by the item; a chosen
+        // colour is passed on by name, a cancelled dialog passes nothing.
+        QString title;
+        QColor start;
+        auto answer = [&](bool accept) {
+            QTimer::singleShot(0, [&, accept] {
+                auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                title = dialog->windowTitle();
+                start = dialog->currentColor();
+                dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+                accept ? dialog->accept() : dialog->reject();
+            });
+        };
+        answer(true);
+        items.at(1)->trigger();
+        QCOMPARE(title, QStringLiteral("下"));
+        QCOMPARE(start, QColor(Qt::yellow));
+        answer(false);
+        items.at(0)->trigger();
+        QCOMPARE(title, QStringLiteral("上"));
+        QCOMPARE(asked, QList<bool>({false, true}));
+        QCOMPARE(colours.size(), 1);
+        QCOMPARE(colours.at(0), std::make_pair(false, QStringLiteral("#123456")));
     }
 
     void reportGridCells() {
