@@ -298,6 +298,7 @@ private:
     void appendInputLine(bool marked);
     bool slipOpen(int kind, int slipNo, int date);
     QVector<int> selectedLineIndexes() const;
+    void copySelectedToClipboard();
     bool markSelectedDeleted();
 
     AppContext& ctx_;

@@ -486,9 +486,9 @@ void LedgerModel::addRow() {
     curCol_ = 2;
 }
 
-void LedgerModel::copyRows() {
-    if (!rowCommands().copy)
-        return;
+// Copy and cut put the selected lines with a counter account into the row clipboard as new,
+// unmarked lines; a selection without such lines leaves the clipboard as it was.
+void LedgerModel::copySelectedToClipboard() {
     QVector<itiranSet> copied;
     for (int i : selectedLineIndexes()) {
         itiranSet c = lineRecord(i);
@@ -500,6 +500,12 @@ void LedgerModel::copyRows() {
     }
     if (!copied.isEmpty())
         clipboard_ = copied;
+}
+
+void LedgerModel::copyRows() {
+    if (!rowCommands().copy)
+        return;
+    copySelectedToClipboard();
 }
 
 bool LedgerModel::markSelectedDeleted() {
@@ -527,17 +533,7 @@ bool LedgerModel::cutRows() {
             QStringLiteral("行を切り取りしますか\n切り取ったデータは、ゴミ箱に入ります"), kConfirm,
             Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
-    QVector<itiranSet> copied;
-    for (int i : selectedLineIndexes()) {
-        itiranSet c = lineRecord(i);
-        if (c.Aiteid <= 0)
-            continue;
-        c.id = 0;
-        c.NewLineMark = c.DeletedMark = c.CutMark = false;
-        copied.push_back(c);
-    }
-    if (!copied.isEmpty())
-        clipboard_ = copied;
+    copySelectedToClipboard();
     return markSelectedDeleted();
 }
 
