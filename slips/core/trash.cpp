@@ -34,6 +34,42 @@ int clampRow(int row, int count) {
     return std::max(1, std::min(row, std::max(count, 1)));
 }
 
+// The keys of list rows first..last (from 1) that exist.
+template <class Item, class Key>
+QVector<int> keysOfRows(const QVector<Item>& items, int first, int last, Key key) {
+    QVector<int> out;
+    for (int r = first; r <= last; ++r)
+        if (r >= 1 && r <= items.size())
+            out.push_back(key(items.at(r - 1)));
+    return out;
+}
+
+// The common skeleton of "restore" and "delete for good": asks (a question that discards data
+// defaults to No), and on Yes runs `sql` once for each key in one transaction. True when it ran.
+bool askAndRunForKeys(AppContext& ctx, const QString& question, bool discards, const QString& sql,
+                      const QVector<int>& keys) {
+    const Answer a = discards ? ctx.prompter().askWithDefault(question, kDeleteCaption,
+                                                              Buttons::YesNo, Answer::No)
+                              : ctx.prompter().ask(question, kRestoreCaption, Buttons::YesNo);
+    if (a != Answer::Yes || keys.isEmpty())
+        return false;
+    Database& db = ctx.books.db();
+    Transaction tx(db);
+    for (int key : keys)
+        db.exec(sql, {key});
+    tx.commit();
+    return true;
+}
+
+// The common skeleton of "empty the trash": asks with No as default, runs `sql` on Yes.
+bool askAndEmpty(AppContext& ctx, const QString& question, const QString& sql) {
+    if (ctx.prompter().askWithDefault(question, kDeleteCaption, Buttons::YesNo, Answer::No) !=
+        Answer::Yes)
+        return false;
+    ctx.books.ExecSql(sql);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -109,11 +145,7 @@ void SlipTrashModel::setSelection(int first, int last) {
 }
 
 QVector<int> SlipTrashModel::selectedSlipNumbers() const {
-    QVector<int> out;
-    for (int r = first_; r <= last_; ++r)
-        if (r >= 1 && r <= slips_.size())
-            out.push_back(slips_.at(r - 1).slipNo);
-    return out;
+    return keysOfRows(slips_, first_, last_, [](const TrashedSlip& s) { return s.slipNo; });
 }
 
 void SlipTrashModel::afterAction() {
@@ -124,49 +156,33 @@ void SlipTrashModel::afterAction() {
 
 void SlipTrashModel::restoreSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a =
-        ctx_.prompter().ask(QString::number(n) + QStringLiteral("件の伝票を元に戻しますか"),
-                            kRestoreCaption, Buttons::YesNo);
-    if (a == Answer::Yes) {
-        Database& db = ctx_.books.db();
-        Transaction tx(db);
-        for (int no : selectedSlipNumbers())
-            db.exec(QStringLiteral("UPDATE SiwakeTable SET DelChk=0 "
-                                   "WHERE DenNo=?1 AND DelChk=1 AND PASSWORDCHK=0"),
-                    {no});
-        tx.commit();
-    }
+    askAndRunForKeys(ctx_, QString::number(n) + QStringLiteral("件の伝票を元に戻しますか"), false,
+                     QStringLiteral("UPDATE SiwakeTable SET DelChk=0 "
+                                    "WHERE DenNo=?1 AND DelChk=1 AND PASSWORDCHK=0"),
+                     selectedSlipNumbers());
     ctx_.hand.HandOverText = QStringLiteral("元に戻す");
     afterAction();
 }
 
 void SlipTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().askWithDefault(
+    askAndRunForKeys(
+        ctx_,
         QString::number(n) +
             QStringLiteral("件伝票を削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo, Answer::No);
-    if (a == Answer::Yes) {
-        Database& db = ctx_.books.db();
-        Transaction tx(db);
-        for (int no : selectedSlipNumbers())
-            db.exec(QStringLiteral(
-                        "DELETE FROM SiwakeTable WHERE DenNo=?1 AND DelChk=1 AND PASSWORDCHK=0"),
-                    {no});
-        tx.commit();
-    }
+        true,
+        QStringLiteral("DELETE FROM SiwakeTable WHERE DenNo=?1 AND DelChk=1 AND PASSWORDCHK=0"),
+        selectedSlipNumbers());
     ctx_.hand.HandOverText = QStringLiteral("削除");
     afterAction();
 }
 
 void SlipTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().askWithDefault(
-        QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo, Answer::No);
-    if (a != Answer::Yes)
+    if (!askAndEmpty(
+            ctx_,
+            QStringLiteral("ゴミ箱を空にしてもいいですか\r削除すると伝票は完全に削除されます"),
+            QStringLiteral("DELETE FROM SiwakeTable WHERE DenNo>0 AND DelChk=1 AND PASSWORDCHK=0")))
         return;
-    ctx_.books.ExecSql(
-        QStringLiteral("DELETE FROM SiwakeTable WHERE DenNo>0 AND DelChk=1 AND PASSWORDCHK=0"));
     ctx_.hand.HandOverText = QStringLiteral("空にする");
     slips_.clear();
     closed_ = true;
@@ -229,11 +245,7 @@ void RowTrashModel::setSelection(int first, int last) {
 }
 
 QVector<int> RowTrashModel::selectedIds() const {
-    QVector<int> out;
-    for (int r = first_; r <= last_; ++r)
-        if (r >= 1 && r <= rows_.size())
-            out.push_back(rows_.at(r - 1).id);
-    return out;
+    return keysOfRows(rows_, first_, last_, [](const TrashedRow& r) { return r.id; });
 }
 
 void RowTrashModel::afterAction(bool changed) {
@@ -247,52 +259,32 @@ void RowTrashModel::afterAction(bool changed) {
 
 void RowTrashModel::restoreSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a =
-        ctx_.prompter().ask(QString::number(n) + QStringLiteral("件のデータを元に戻しますか"),
-                            kRestoreCaption, Buttons::YesNo);
-    const QVector<int> ids = selectedIds();
-    const bool act = a == Answer::Yes && !ids.isEmpty();
-    if (act) {
-        Database& db = ctx_.books.db();
-        Transaction tx(db);
-        for (int id : ids)
-            db.exec(QStringLiteral("UPDATE SiwakeTable SET DelChk=0 "
-                                   "WHERE id_No=?1 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
-                    {id});
-        tx.commit();
-    }
-    afterAction(act);
+    afterAction(askAndRunForKeys(
+        ctx_, QString::number(n) + QStringLiteral("件のデータを元に戻しますか"), false,
+        QStringLiteral("UPDATE SiwakeTable SET DelChk=0 "
+                       "WHERE id_No=?1 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
+        selectedIds()));
 }
 
 void RowTrashModel::deleteSelected() {
     const int n = last_ - first_ + 1;
-    const Answer a = ctx_.prompter().askWithDefault(
+    afterAction(askAndRunForKeys(
+        ctx_,
         QString::number(n) +
             QStringLiteral(
                 "件のデータを削除してもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo, Answer::No);
-    const QVector<int> ids = selectedIds();
-    const bool act = a == Answer::Yes && !ids.isEmpty();
-    if (act) {
-        Database& db = ctx_.books.db();
-        Transaction tx(db);
-        for (int id : ids)
-            db.exec(QStringLiteral("DELETE FROM SiwakeTable "
-                                   "WHERE id_No=?1 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
-                    {id});
-        tx.commit();
-    }
-    afterAction(act);
+        true,
+        QStringLiteral("DELETE FROM SiwakeTable "
+                       "WHERE id_No=?1 AND DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"),
+        selectedIds()));
 }
 
 void RowTrashModel::emptyTrash() {
-    const Answer a = ctx_.prompter().askWithDefault(
-        QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"),
-        kDeleteCaption, Buttons::YesNo, Answer::No);
-    if (a != Answer::Yes)
+    if (!askAndEmpty(
+            ctx_,
+            QStringLiteral("ゴミ箱を空にしてもいいですか\r削除するとデータは完全に削除されます"),
+            QStringLiteral("DELETE FROM SiwakeTable WHERE DenNo=0 AND DelChk=1 AND PASSWORDCHK=0")))
         return;
-    ctx_.books.ExecSql(
-        QStringLiteral("DELETE FROM SiwakeTable WHERE DenNo=0 AND DelChk=1 AND PASSWORDCHK=0"));
     ctx_.hand.HandOverText = QStringLiteral("変更");
     rows_.clear();
     closed_ = true;
