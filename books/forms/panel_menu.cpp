@@ -38,4 +38,25 @@ void CheckFontSize(const QList<QAction*>& fontActions, int size) {
         fontActions[i]->setChecked(size == i + 1);
 }
 
+QList<QAction*> AddCellCountMenu(QMenu* settings, QWidget* form,
+                                 const std::function<void(int cells)>& setCells) {
+    QMenu* cells = settings->addMenu(QStringLiteral("摘要のセル数"));
+    auto* cellGroup = new QActionGroup(form);
+    const QStringList cellNames{QStringLiteral("２個"), QStringLiteral("３個"),
+                                QStringLiteral("４個")};
+    QList<QAction*> actions;
+    for (int i = 0; i < cellNames.size(); ++i) {
+        QAction* a = cells->addAction(cellNames.at(i), form, [setCells, i] { setCells(i + 2); });
+        a->setCheckable(true);
+        cellGroup->addAction(a);
+        actions << a;
+    }
+    return actions;
+}
+
+void CheckCellCount(const QList<QAction*>& cellActions, int cells) {
+    for (int i = 0; i < cellActions.size(); ++i)
+        cellActions[i]->setChecked(cells == i + 2);
+}
+
 } // namespace sora

@@ -32,4 +32,12 @@ QList<QAction*> AddPanelMenuItems(QMenu* settings, QWidget* form, const PanelMen
 // Checks the font-size action of `size` (1 to 3).
 void CheckFontSize(const QList<QAction*>& fontActions, int size);
 
+// Adds the "摘要のセル数" submenu to `settings` (２個, ３個, ４個; checkable, one group) calling
+// `setCells` with 2 to 4; `form` owns the actions. Returns the three actions.
+QList<QAction*> AddCellCountMenu(QMenu* settings, QWidget* form,
+                                 const std::function<void(int cells)>& setCells);
+
+// Checks the cell-count action of `cells` (2 to 4).
+void CheckCellCount(const QList<QAction*>& cellActions, int cells);
+
 } // namespace sora

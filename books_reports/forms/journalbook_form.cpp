@@ -1,10 +1,9 @@
 #include "books_reports/forms/journalbook_form.h"
 
 #include "books/core/context.h"
-#include "books/forms/help.h"
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/periodbar_widget.h"
-#include "books/forms/pictures.h"
+#include "books/forms/toolbuttons.h"
 #include "books/forms/ui_conventions.h"
 #include "books/forms/windowstate.h"
 #include "books_reports/forms/book_openers.h"
@@ -174,27 +173,15 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     bar_->setNextVisible(ctx_.Seti.LatestPeriod);
     line->addWidget(bar_);
     line->addStretch(1);
-    auto iconButton = [top](const QString& text, const QIcon& icon) {
-        auto* b = new QToolButton(top);
-        b->setText(text);
-        b->setToolTip(text);
-        b->setIcon(icon);
-        b->setIconSize(QSize(22, 22));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(64);
-        b->setFocusPolicy(Qt::StrongFocus);
-        return b;
-    };
-    cancelButton_ = iconButton(QStringLiteral("編集キャンセル"), BookIconOf(BookIcon::Cancel));
-    saveButton_ = iconButton(QStringLiteral("保存"), BookIconOf(BookIcon::Save));
-    helpButton_ = iconButton(QStringLiteral("ヘルプを開く"), QIcon(DrawPicture(Picture::Help, 44)));
+    cancelButton_ =
+        MakeIconButton(top, QStringLiteral("編集キャンセル"), BookIconOf(BookIcon::Cancel));
+    saveButton_ = MakeIconButton(top, QStringLiteral("保存"), BookIconOf(BookIcon::Save));
+    helpButton_ = MakeHelpButton(top, this, kHelpTopic);
     line->addWidget(cancelButton_);
     line->addWidget(saveButton_);
     line->addWidget(helpButton_);
     connect(cancelButton_, &QToolButton::clicked, this, &TNikiF::CancelClick);
     connect(saveButton_, &QToolButton::clicked, this, &TNikiF::SaveClick);
-    connect(helpButton_, &QToolButton::clicked, this, [this] { ShowHelp(this, kHelpTopic); });
     connect(bar_, &PeriodBarWidget::periodChanged, this, [this] { onPeriodChanged(); });
     root->addWidget(top);
 
@@ -431,11 +418,8 @@ void TNikiF::done(int result) {
 }
 
 void TNikiF::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this, kHelpTopic);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!OpenHelpOnF1(this, event, kHelpTopic))
+        QDialog::keyPressEvent(event);
 }
 
 void OpenJournalBook(QWidget* parent, AppContext& ctx) {

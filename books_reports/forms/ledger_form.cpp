@@ -6,7 +6,7 @@
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/panel_menu.h"
 #include "books/forms/periodbar_widget.h"
-#include "books/forms/pictures.h"
+#include "books/forms/toolbuttons.h"
 #include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
 #include "books/forms/ui_conventions.h"
@@ -18,7 +18,6 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -397,18 +396,9 @@ void TMotoTyo_f::buildMenus() {
              });
          },
          [this](int size) { writePreference([this, size] { model_.setFontSize(size); }); }});
-    QMenu* cells = settings->addMenu(QStringLiteral("摘要のセル数"));
-    auto* cellGroup = new QActionGroup(this);
-    const QStringList cellNames{QStringLiteral("２個"), QStringLiteral("３個"),
-                                QStringLiteral("４個")};
-    for (int i = 0; i < 3; ++i) {
-        QAction* a = cells->addAction(cellNames.at(i), this, [this, i] {
-            writePreference([this, i] { model_.setCellsPerRow(i + 2); });
-        });
-        a->setCheckable(true);
-        cellGroup->addAction(a);
-        cellActions_ << a;
-    }
+    cellActions_ = AddCellCountMenu(settings, this, [this](int cells) {
+        writePreference([this, cells] { model_.setCellsPerRow(cells); });
+    });
 }
 
 void TMotoTyo_f::buildTop(QWidget* top) {
@@ -436,33 +426,20 @@ void TMotoTyo_f::buildTop(QWidget* top) {
     line->addWidget(accountCombo_);
     line->addStretch(1);
 
-    auto iconButton = [top](const QString& name, const QString& text, const QIcon& icon) {
-        auto* b = new QToolButton(top);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(text);
-        b->setIcon(icon);
-        b->setIconSize(QSize(22, 22));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(64);
-        b->setFocusPolicy(Qt::StrongFocus);
-        return b;
-    };
-    trashButton_ = iconButton(QStringLiteral("IconButton1"), QStringLiteral("ゴミ箱"),
-                              BookIconOf(BookIcon::Trash));
-    printButton_ = iconButton(QStringLiteral("IconButton2"), QStringLiteral("元帳印刷"),
-                              BookIconOf(BookIcon::Print));
-    newSlipButton_ = iconButton(QStringLiteral("IconButton3"), QStringLiteral("新規伝票を開く"),
-                                BookIconOf(BookIcon::NewSlip));
-    helpButton_ = iconButton(QStringLiteral("IconButton4"), QStringLiteral("ヘルプを開く"),
-                             QIcon(DrawPicture(Picture::Help, 44)));
+    trashButton_ = MakeIconButton(top, QStringLiteral("ゴミ箱"), BookIconOf(BookIcon::Trash));
+    printButton_ = MakeIconButton(top, QStringLiteral("元帳印刷"), BookIconOf(BookIcon::Print));
+    newSlipButton_ =
+        MakeIconButton(top, QStringLiteral("新規伝票を開く"), BookIconOf(BookIcon::NewSlip));
+    helpButton_ = MakeHelpButton(top, this, kHelpTopic);
+    trashButton_->setObjectName(QStringLiteral("IconButton1"));
+    printButton_->setObjectName(QStringLiteral("IconButton2"));
+    newSlipButton_->setObjectName(QStringLiteral("IconButton3"));
+    helpButton_->setObjectName(QStringLiteral("IconButton4"));
     for (QToolButton* b : {trashButton_, printButton_, newSlipButton_, helpButton_})
         line->addWidget(b);
     connect(trashButton_, &QToolButton::clicked, this, &TMotoTyo_f::TrashClick);
     connect(printButton_, &QToolButton::clicked, this, &TMotoTyo_f::PrintClick);
     connect(newSlipButton_, &QToolButton::clicked, this, &TMotoTyo_f::NewSlipClick);
-    connect(helpButton_, &QToolButton::clicked, this, &TMotoTyo_f::HelpClick);
     box->addLayout(line);
 
     auto* second = new QHBoxLayout;
@@ -714,7 +691,7 @@ void TMotoTyo_f::applyPreferences() {
         w->setFont(f);
     }
     CheckFontSize(fontActions_, p.fontSize);
-    cellActions_.value(p.cellsPerRow - 2)->setChecked(true);
+    CheckCellCount(cellActions_, p.cellsPerRow);
     const int total = std::max(splitter_->height(), 400);
     splitter_->setSizes({total - p.panelHeight, p.panelHeight});
     if (pickers_->currentWidget() == descriptions_)
@@ -1033,11 +1010,8 @@ void TMotoTyo_f::done(int result) {
 }
 
 void TMotoTyo_f::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        HelpClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!OpenHelpOnF1(this, event, kHelpTopic))
+        QDialog::keyPressEvent(event);
 }
 
 void OpenLedger(QWidget* parent, AppContext& ctx) {

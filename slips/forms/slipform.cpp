@@ -15,7 +15,6 @@
 #include "slips/forms/slip_icons.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -533,19 +532,10 @@ void TFurikaeF::buildMenus() {
              run([this, size] { editor_->setFontSize(size); });
              applyPreferences();
          }});
-    QMenu* cells = settings->addMenu(QStringLiteral("摘要のセル数"));
-    auto* cellGroup = new QActionGroup(this);
-    const QStringList cellNames{QStringLiteral("２個"), QStringLiteral("３個"),
-                                QStringLiteral("４個")};
-    for (int i = 0; i < cellNames.size(); ++i) {
-        QAction* a = cells->addAction(cellNames.at(i), this, [this, i] {
-            run([this, i] { editor_->setCellsPerRow(i + 2); });
-            applyPreferences();
-        });
-        a->setCheckable(true);
-        cellGroup->addAction(a);
-        cellActions_ << a;
-    }
+    cellActions_ = AddCellCountMenu(settings, this, [this](int cells) {
+        run([this, cells] { editor_->setCellsPerRow(cells); });
+        applyPreferences();
+    });
 
     gridMenu_ = new QMenu(this);
     gridMenu_->setObjectName(QStringLiteral("GridMenu"));
@@ -993,8 +983,7 @@ void TFurikaeF::updateCommands() {
     notEditable_->setVisible(!editable);
     bottom_->setVisible(editable);
     CheckFontSize(fontActions_, editor_->preferences().fontSize);
-    for (int i = 0; i < cellActions_.size(); ++i)
-        cellActions_[i]->setChecked(editor_->preferences().cellsPerRow == i + 2);
+    CheckCellCount(cellActions_, editor_->preferences().cellsPerRow);
 }
 
 void TFurikaeF::updateRowCommands() {

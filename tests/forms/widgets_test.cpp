@@ -403,6 +403,29 @@ private Q_SLOTS:
         QCOMPARE(sora::ReportGridView::IsNegativeMoneyText(text), negative);
     }
 
+    void cellCountMenu() {
+        QWidget form;
+        QMenu settings;
+        QList<int> cells;
+        const QList<QAction*> choices =
+            sora::AddCellCountMenu(&settings, &form, [&](int n) { cells << n; });
+        QCOMPARE(settings.actions().size(), 1);
+        QCOMPARE(settings.actions().at(0)->text(), QStringLiteral("摘要のセル数"));
+        QCOMPARE(settings.actions().at(0)->menu()->actions(), choices);
+        QCOMPARE(choices.size(), 3);
+        QCOMPARE(choices.at(0)->text(), QStringLiteral("２個"));
+        QCOMPARE(choices.at(1)->text(), QStringLiteral("３個"));
+        QCOMPARE(choices.at(2)->text(), QStringLiteral("４個"));
+        for (QAction* a : choices)
+            a->trigger();
+        QCOMPARE(cells, QList<int>({2, 3, 4}));
+        sora::CheckCellCount(choices, 4);
+        QVERIFY(!choices.at(0)->isChecked() && !choices.at(1)->isChecked() &&
+                choices.at(2)->isChecked());
+        sora::CheckCellCount(choices, 2);
+        QVERIFY(choices.at(0)->isChecked() && !choices.at(2)->isChecked());
+    }
+
     void panelMenuItems() {
         QWidget form;
         QMenu settings;
