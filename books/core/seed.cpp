@@ -34,18 +34,30 @@ QStringList readSeed(AppContext& ctx, const QString& name) {
     return lines;
 }
 
-// The trimmed lines of one section: after the line equal to the header, up to the next "END".
-QStringList sectionOf(const QStringList& lines, const QString& header) {
-    QStringList out;
+// The trimmed lines of one section with their line numbers (1-based): after the line equal to
+// the header, up to the next "END". `found`, when given, tells whether the header exists.
+QVector<QPair<int, QString>> numberedLinesOf(const QStringList& lines, const QString& header,
+                                             bool* found = nullptr) {
+    QVector<QPair<int, QString>> out;
     int i = 0;
     while (i < lines.size() && lines.at(i).trimmed() != header)
         ++i;
+    if (found)
+        *found = i < lines.size();
     for (++i; i < lines.size(); ++i) {
         const QString t = lines.at(i).trimmed();
         if (t == kEnd)
             break;
-        out << t;
+        out.push_back({i + 1, t});
     }
+    return out;
+}
+
+// The trimmed lines of one section, blank lines included.
+QStringList sectionOf(const QStringList& lines, const QString& header) {
+    QStringList out;
+    for (const auto& line : numberedLinesOf(lines, header))
+        out << line.second;
     return out;
 }
 
@@ -179,22 +191,11 @@ void checkAccounts(const QStringList& lines) {
                           .arg(circled(n)));
 }
 
-// The lines of one section with their line numbers (1-based): after the line equal to the
-// header, up to the next "END"; blank lines left out. `found` tells whether the header exists.
+// The numbered lines of one section with blank lines left out.
 QVector<QPair<int, QString>> numberedSection(const QStringList& lines, const QString& header,
                                              bool* found) {
-    QVector<QPair<int, QString>> out;
-    int i = 0;
-    while (i < lines.size() && lines.at(i).trimmed() != header)
-        ++i;
-    *found = i < lines.size();
-    for (++i; i < lines.size(); ++i) {
-        const QString t = lines.at(i).trimmed();
-        if (t == kEnd)
-            break;
-        if (!t.isEmpty())
-            out.push_back({i + 1, t});
-    }
+    QVector<QPair<int, QString>> out = numberedLinesOf(lines, header, found);
+    out.removeIf([](const QPair<int, QString>& line) { return line.second.isEmpty(); });
     return out;
 }
 

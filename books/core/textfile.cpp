@@ -128,12 +128,12 @@ WriteFault& writeFault() {
 
 // The fault SORAMAME_WRITE_FAULT asks for at this step of writing the file, or 0.
 int environmentFault(const QString& path, WriteStep step) {
-    const QString spec = qEnvironmentVariable("SORAMAME_WRITE_FAULT");
-    if (spec.isEmpty())
+    const QString faults = qEnvironmentVariable("SORAMAME_WRITE_FAULT");
+    if (faults.isEmpty())
         return 0;
     static const char* const kSteps[] = {"open", "write", "sync", "close", "rename"};
     const QString file = QFileInfo(path).fileName();
-    for (const QString& entry : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& entry : faults.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         QString name = entry.trimmed();
         QString stepName = QStringLiteral("write");
         const int colon = name.indexOf(QLatin1Char(':'));
