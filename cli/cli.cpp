@@ -5,7 +5,6 @@
 #include "books/core/csv.h"
 #include "books/core/journalsum.h"
 #include "books/core/textfile.h"
-#include "books/core/appdir.h"
 #include "cli/cli_books.h"
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
@@ -24,8 +23,14 @@ namespace sora {
 
 namespace {
 
+struct CliEntry {
+    CliCommand run;
+    bool writes = false;
+};
+
 const char* kUsage =
     "usage: soramame-cli [--home DIR] COMMAND [options]\n"
+    "       soramame-cli [--home DIR] [--yes] COMMAND [options]   (--yes answers questions)\n"
     "commands:\n"
     "  init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]\n"
     "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"
@@ -133,15 +138,23 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             (args.isEmpty() ? err : out) << kUsage;
             return args.isEmpty() ? 2 : 0;
         }
+        // "--yes" answers the questions of any command (see CliPrompter).
+        const bool yes = args.removeAll(QStringLiteral("--yes")) > 0;
         const QString command = args.takeFirst();
-        QMap<QString, CliCommand> commands{
-            {QStringLiteral("init"), cmdInit},         {QStringLiteral("info"), cmdInfo},
-            {QStringLiteral("import"), cmdImport},     {QStringLiteral("ledger"), CliLedger},
-            {QStringLiteral("journal"), CliJournal},   {QStringLiteral("report"), CliReport},
-            {QStringLiteral("generate"), CliGenerate}, {QStringLiteral("export"), CliExport},
+        // The dispatch table: a command's function and whether it writes the books or the
+        // settings. A new command is one line here (and one in the usage text).
+        QMap<QString, CliEntry> commands{
+            {QStringLiteral("init"), {cmdInit, true}},
+            {QStringLiteral("info"), {cmdInfo, false}},
+            {QStringLiteral("import"), {cmdImport, true}},
+            {QStringLiteral("ledger"), {CliLedger, false}},
+            {QStringLiteral("journal"), {CliJournal, false}},
+            {QStringLiteral("report"), {CliReport, false}},
+            {QStringLiteral("generate"), {CliGenerate, true}},
+            {QStringLiteral("export"), {CliExport, false}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
-            commands.insert(it.key(), it.value());
+            commands.insert(it.key(), {it.value(), false});
         if (!commands.contains(command))
             throw CliUsageError(QStringLiteral("unknown command: %1").arg(command));
         const QString appDir = ResolveAppDir(homeArgs, programDir);
@@ -149,11 +162,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
         // refused while the program (or another writing command) holds it; the others open the
         // books read-only then. The lock outlives the books session (declared first).
         SingleInstance lock(appDir);
-        ScriptedPrompter prompter;
+        CliPrompter prompter(err, yes);
         AppContext ctx(appDir, &prompter);
-        const bool writes = command == QLatin1String("init") ||
-                            command == QLatin1String("import") ||
-                            command == QLatin1String("generate");
+        const bool writes = commands.value(command).writes;
         const bool locked = lock.tryLock();
         if (lock.readOnlyFolder()) {
             // No lock file can be made in a read-only folder, and nothing there can be written.
@@ -175,10 +186,14 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             ctx.books.requestReadOnly(
                 QStringLiteral("ソラマメ会計がこのデータフォルダの帳簿を開いている"));
         }
-        return commands.value(command)(ctx, args, out);
+        return commands.value(command).run(ctx, args, out);
     } catch (const CliUsageError& e) {
         err << "soramame-cli: " << e.msg << "\n";
         return 2;
+    } catch (const CliQuestionRefused& e) {
+        err << "soramame-cli: " << e.text << "\n"
+            << "soramame-cli: --yes を付けると「はい」と答えて実行します\n";
+        return 1;
     } catch (const DbError& e) {
         err << "soramame-cli: " << e.message() << "\n";
         return 1;

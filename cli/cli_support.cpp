@@ -7,6 +7,31 @@
 
 namespace sora {
 
+namespace {
+
+// One message per line: the CR LF of a message box's line breaks become plain line breaks.
+QString OneMessage(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+} // namespace
+
+Answer CliPrompter::ask(const QString& text, const QString& caption, Buttons buttons) {
+    (void)caption;
+    if (buttons == Buttons::Ok) {
+        err_ << OneMessage(text) << "\n";
+        err_.flush();
+        return Answer::Ok;
+    }
+    if (!yes_)
+        throw CliQuestionRefused(OneMessage(text));
+    err_ << OneMessage(text) << " → はい (--yes)\n";
+    err_.flush();
+    return Answer::Yes;
+}
+
 CliOptions::CliOptions(const QStringList& args, const QSet<QString>& valued,
                        const QSet<QString>& flags) {
     for (int i = 0; i < args.size(); ++i) {

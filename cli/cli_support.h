@@ -4,10 +4,13 @@
 // CliUsageError for bad options (exit status 2) and lets errors of the books reach RunCli (exit
 // status 1, one line on standard error).
 
+#include "books/core/prompter.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 #include <stdexcept>
 
@@ -19,6 +22,31 @@ class CliUsageError : public std::runtime_error {
 public:
     explicit CliUsageError(const QString& m) : std::runtime_error(m.toStdString()), msg(m) {}
     QString msg;
+};
+
+// A question a command would have to ask and may not answer by itself: the command stops with the
+// question's text (exit status 1). `--yes` answers every question with Yes instead.
+class CliQuestionRefused : public std::runtime_error {
+public:
+    explicit CliQuestionRefused(const QString& question)
+        : std::runtime_error(question.toStdString()), text(question) {}
+    QString text;
+};
+
+// The prompter of the command line. Messages (a refusal's reason, a notice) are written to err as
+// they come, one line each; a question is answered Yes when the command line holds `--yes` (and
+// written to err with that answer), otherwise it throws CliQuestionRefused. A core operation thus
+// runs with the same checks and questions as its form, and a refused operation exits non-zero
+// after its message.
+class CliPrompter : public Prompter {
+public:
+    CliPrompter(QTextStream& err, bool yes) : err_(err), yes_(yes) {}
+    Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
+    bool answersYes() const { return yes_; }
+
+private:
+    QTextStream& err_;
+    bool yes_;
 };
 
 // "--key value" options and "--flag" switches of one command; anything else is refused.

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "shell/core/startup.h"
 
 #include "core/mounts.h"
@@ -148,4 +149,33 @@ TEST(Cli, ReadOnlyDataFolderIsReadButNotWritten) {
     const CliRun import = run(ro.path(), {"import", csv});
     EXPECT_EQ(import.rc, 1);
     EXPECT_TRUE(import.err.contains(ro.path())) << import.err.toStdString();
+}
+
+// A command's questions stop it with the question's text unless the command line says --yes;
+// messages go to the error stream one line each.
+TEST(CliPrompterTest, QuestionsNeedYesAndMessagesAreWrittenOneLineEach) {
+    QString errText;
+    QTextStream err(&errText);
+    CliPrompter without(err, false);
+    without.message(QStringLiteral("一行目\r\n二行目"), QStringLiteral("確認"));
+    err.flush();
+    EXPECT_EQ(errText, QStringLiteral("一行目\n二行目\n"));
+    try {
+        without.ask(QStringLiteral("削除しますか"), QStringLiteral("削除確認"), Buttons::YesNo);
+        FAIL() << "a question without --yes must stop the command";
+    } catch (const CliQuestionRefused& e) {
+        EXPECT_EQ(e.text, QStringLiteral("削除しますか"));
+    }
+    CliPrompter with(err, true);
+    EXPECT_EQ(with.askWithDefault(QStringLiteral("削除しますか"), QStringLiteral("削除確認"),
+                                  Buttons::YesNo, Answer::No),
+              Answer::Yes);
+}
+
+TEST(CliPrompterTest, YesIsTakenFromAnywhereOnTheCommandLine) {
+    QTemporaryDir home;
+    const CliRun r = run(home.path(), {"info", "--yes"});
+    // info refuses for want of a period, not for an unknown option.
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_TRUE(r.err.contains("no fiscal period")) << r.err.toStdString();
 }
