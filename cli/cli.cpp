@@ -7,6 +7,7 @@
 #include "books/core/textfile.h"
 #include "cli/cli_books.h"
 #include "cli/cli_data.h"
+#include "cli/cli_departments.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_support.h"
@@ -46,7 +47,13 @@ const char* kUsage =
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
-    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n"
+    "  departments [--csv]                  list kinds, classes, groups and departments\n"
+    "  department add --kind K [--class C] [--group G|0|new] [--group-name NAME] --name NAME\n"
+    "             [--short TEXT]            add a department (group G, none, or a new group)\n"
+    "  department rename ID [NAME] [--short TEXT] | rename-group G NAME | show ID on|off\n"
+    "  department delete ID                 delete a department (--yes answers the question)\n"
+    "  kind add NAME [--title TEXT] | kind rename K [NAME] [--title TEXT] | kind delete K\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -152,6 +159,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("report"), {CliReport, false}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
+            {QStringLiteral("departments"), {CliDepartments, false}},
+            {QStringLiteral("department"), {CliDepartment, true}},
+            {QStringLiteral("kind"), {CliKind, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
