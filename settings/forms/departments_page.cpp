@@ -64,6 +64,7 @@ DepartmentsPage::DepartmentsPage(AppContext& ctx, QWidget* parent)
     }
     grid_->horizontalHeader()->setStretchLastSection(false);
     grid_->verticalHeader()->setDefaultSectionSize(24);
+    grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -144,6 +145,8 @@ void DepartmentsPage::fillGrid() {
         const DepartmentGridRow& row = g.rows.at(r);
         for (int c = 0; c < deptcol::Count; ++c) {
             auto* item = new QTableWidgetItem(row.cells.at(c));
+            if (c < deptcol::Shown)
+                item->setToolTip(row.cells.at(c));
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (c == deptcol::Shown && row.id > 0) {
                 if (editable)
@@ -160,6 +163,19 @@ void DepartmentsPage::fillGrid() {
     }
     for (const GridSpan& s : g.spans)
         grid_->setSpan(s.row, s.column, s.rows, s.columns);
+    // The name columns widen to their longest text (never narrower than their set width).
+    const QVector<int> widths = DepartmentGridWidths();
+    const QFontMetrics fm(grid_->font());
+    for (int c = deptcol::Kind; c < deptcol::Shown; ++c) {
+        int wanted = widths.at(c);
+        for (const DepartmentGridRow& row : g.rows) {
+            // A text shared by columns 2 and 3 has both widths.
+            const bool shared = c == deptcol::SubGroup && row.id > 0 && !row.hasSubGroup();
+            if (!shared)
+                wanted = std::max(wanted, fm.horizontalAdvance(row.cells.at(c)) + 16);
+        }
+        grid_->setColumnWidth(c, wanted);
+    }
     filling_ = false;
 }
 
