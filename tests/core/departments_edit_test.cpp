@@ -173,6 +173,26 @@ TEST(DepartmentKinds, DeletingKind2Of3MovesTheLaterKindAndItsOpeningBalancesDown
     EXPECT_EQ(f.count("SELECT 1 FROM KamokuTable WHERE KisyuKingaku_3 IS NOT NULL"), 0);
 }
 
+TEST(DepartmentKinds, AUnifiedBalanceSheetKeepsItsOpeningBalancesWhenTheFirstKindGoes) {
+    Departments f;
+    f.ctx.Periods[0].UnifiedBalanceSheet = true;
+    int income = 0;
+    for (const Kamokudata_Type& a : f.ctx.cache.accounts)
+        if (a.KamokuBun >= 10 && income == 0)
+            income = a.Kamokuid;
+    ASSERT_GT(income, 0);
+    for (int account : {1, income})
+        f.ctx.books.db().exec(
+            "UPDATE KamokuTable SET KisyuKingaku_1=100, KisyuKingaku_2=200 WHERE Kamokuid=?1",
+            {account});
+    LoadAccounts(f.ctx);
+    f.prompter.push(Answer::Yes);
+    ASSERT_TRUE(DeleteKind(f.ctx, 1));
+    EXPECT_EQ(OpeningBalance(f.ctx, 1, 1), 100); // the whole organisation's cash
+    EXPECT_EQ(OpeningBalance(f.ctx, income, 1), 200);
+    EXPECT_EQ(OpeningBalance(f.ctx, income, 2), 0);
+}
+
 TEST(DepartmentKinds, KindsWithJournalRowsStayAndAnEleventhIsRefused) {
     Departments f;
     const int dept = f.idOf("物品販売事業");

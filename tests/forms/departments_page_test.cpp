@@ -9,6 +9,7 @@
 #include "books/core/caches.h"
 #include "settings/forms/departments_page.h"
 #include "shell/core/startup.h"
+#include "slips/forms/inputdialog_form.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -199,6 +200,19 @@ private Q_SLOTS:
             QVERIFY(shot.save(dir + QStringLiteral("/departments_page_menu.png")));
             menu->close();
         }
+        // The input dialog as the page opens it for a new sub-group with its first department.
+        const DepartmentInput in =
+            page->editor().inputFor(DepartmentCommand::AddSubGroup, row, deptcol::Class);
+        InputDialogForm dialog(ctx, {QStringLiteral("環境"), in.labels, in.text, in.addMode},
+                               &window);
+        dialog.move(window.pos() + QPoint(200, 100));
+        dialog.show();
+        QTest::qWait(50);
+        QPixmap shot = window.grab();
+        QPainter p(&shot);
+        p.drawPixmap(QPoint(200, 100), dialog.grab());
+        p.end();
+        QVERIFY(shot.save(dir + QStringLiteral("/departments_page_input.png")));
     }
 };
 
