@@ -6,6 +6,7 @@
 #include "books/core/journalsum.h"
 #include "books/core/textfile.h"
 #include "cli/cli_books.h"
+#include "cli/cli_chart.h"
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
@@ -46,7 +47,12 @@ const char* kUsage =
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
-    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n"
+    "  accounts [--csv]                     the chart of accounts\n"
+    "  account add --category C [--group G | --new-group NAME] --name NAME\n"
+    "  account rename ID NAME | rename-group G NAME | rename-category C NAME\n"
+    "  account show|hide ID | nature ID debit|credit | delete ID\n"
+    "                                       change the chart of accounts\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -152,6 +158,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("report"), {CliReport, false}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
+            {QStringLiteral("accounts"), {CliAccounts, false}},
+            {QStringLiteral("account"), {CliAccount, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
