@@ -384,7 +384,10 @@ QString AccountsPage::askValues(const InputRequest& request) {
 bool AccountsPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == grid_ || watched == tree_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier)) {
+        // Shift+F10 and the menu key open the pop-up menu at the current cell (the menu key is
+        // taken here, before the window turns it into a context-menu event at the view's middle).
+        if ((key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier)) ||
+            key->key() == Qt::Key_Menu) {
             if (watched == tree_) {
                 const GridCell cell = AccountCellOfNode(rows_, tree_->currentImage());
                 if (cell.row >= 0)

@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -107,7 +109,8 @@ private Q_SLOTS:
         auto p = b.page();
         QTableWidget* g = p->grid();
         QCOMPARE(g->columnCount(), 13);
-        QCOMPARE(g->rowCount(), static_cast<int>(b.ctx.cache.accounts.size()) + 1);
+        // Category 19 has no account in the seeded chart either.
+        QCOMPARE(g->rowCount(), static_cast<int>(b.ctx.cache.accounts.size()) + 2);
         QCOMPARE(g->horizontalHeaderItem(3)->text(), QStringLiteral("貸借"));
         for (int c = 0; c < 13; ++c)
             QCOMPARE(g->isColumnHidden(c), c >= 5);
@@ -141,7 +144,8 @@ private Q_SLOTS:
         g->setCurrentCell(RowOfId(*p, 1), 2);
         QCOMPARE(p->tree()->currentImage(), 1001);
         g->setCurrentCell(RowOfId(*p, 1), 1);
-        QCOMPARE(p->tree()->currentImage(), 1001) << "column 1 leaves the tree as it is";
+        // Column 1 leaves the tree as it is.
+        QCOMPARE(p->tree()->currentImage(), 1001);
         g->setCurrentCell(empty, 0);
         QCOMPARE(p->tree()->currentImage(), 3);
 
