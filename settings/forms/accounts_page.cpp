@@ -84,8 +84,8 @@ private:
     static QRect checkRect(const QStyleOptionViewItem& option) {
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
-        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, w);
-        QRect box(QPoint(0, 0), r.size());
+        QRect box(0, 0, style->pixelMetric(QStyle::PM_IndicatorWidth, &option, w),
+                  style->pixelMetric(QStyle::PM_IndicatorHeight, &option, w));
         box.moveCenter(option.rect.center());
         return box;
     }
@@ -124,19 +124,26 @@ AccountsPage::AccountsPage(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     grid_->horizontalHeader()->setHighlightSections(false);
     auto* checks = new CenteredCheckDelegate(grid_);
     const QVector<int>& widths = AccountGridWidths();
+    const int em = grid_->fontMetrics().horizontalAdvance(QChar(0x3042));
+    int shownWidth = 0;
     for (int c = 0; c < kAccountGridColumns; ++c) {
         // A width of 0 hides the column; the text columns take the room the names need.
         if (widths.value(c) == 0) {
             grid_->setColumnHidden(c, true);
             continue;
         }
-        const int chars = c == kAccName ? 12 : c == kAccCategory || c == kAccGroup ? 10 : 0;
-        const int room =
-            chars > 0 ? grid_->fontMetrics().horizontalAdvance(QChar(0x3042)) * chars + 12 : 0;
+        const int chars = c == kAccName ? 18 : c == kAccCategory || c == kAccGroup ? 13 : 0;
+        const int room = chars > 0 ? em * chars + 12 : 0;
         grid_->setColumnWidth(c, std::max(widths.value(c), room));
+        shownWidth += grid_->columnWidth(c);
         if (AccountGridCheckColumn(c))
             grid_->setItemDelegateForColumn(c, checks);
     }
+
+    // The grid is as wide as its columns; the tree takes the rest of the page.
+    grid_->setMaximumWidth(shownWidth + grid_->frameWidth() * 2 +
+                           grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    grid_->setMinimumWidth(grid_->maximumWidth());
 
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("AccountHint"));
@@ -144,7 +151,7 @@ AccountsPage::AccountsPage(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 
     auto* panes = new QHBoxLayout;
     panes->addWidget(tree_, 1);
-    panes->addWidget(grid_, 2);
+    panes->addWidget(grid_, 0);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes, 1);
     layout->addWidget(hint_);
