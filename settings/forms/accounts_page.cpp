@@ -121,6 +121,8 @@ AccountsPage::AccountsPage(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     grid_->setTabKeyNavigation(false);
     grid_->setWordWrap(false);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Nothing is typed into the grid: the input method stays off while it has the focus.
+    grid_->setAttribute(Qt::WA_InputMethodEnabled, false);
     grid_->horizontalHeader()->setHighlightSections(false);
     auto* checks = new CenteredCheckDelegate(grid_);
     const QVector<int>& widths = AccountGridWidths();

@@ -254,18 +254,23 @@ private Q_SLOTS:
         QCOMPARE(g->item(RowOfId(*p, misc), 4)->checkState(), Qt::Unchecked);
         QVERIFY(b.f.prompter.prompts().isEmpty());
         QCOMPARE(changed.size(), 1);
+        // A click on the box shows it again.
+        const QRect shownBox = g->visualRect(g->model()->index(RowOfId(*p, misc), 4));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, shownBox.center());
+        QVERIFY(b.account(misc)->HyoujiChk);
+        QCOMPARE(changed.size(), 2);
         g->setCurrentCell(RowOfId(*p, misc), 3);
         b.f.prompter.push(Answer::No);
         QTest::keyClick(g, Qt::Key_Space);
         QCOMPARE(b.f.prompter.lastText(), QStringLiteral("貸借の変更をしますか"));
         QVERIFY(b.account(misc)->Taisyaku);
         QCOMPARE(g->item(RowOfId(*p, misc), 3)->checkState(), Qt::Checked);
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         b.f.prompter.push(Answer::Yes);
         QTest::keyClick(g, Qt::Key_Space);
         QVERIFY(!b.account(misc)->Taisyaku);
         QCOMPARE(g->item(RowOfId(*p, misc), 3)->checkState(), Qt::Unchecked);
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 3);
     }
 
     void closedPeriodOffersNoMenuAndNoToggle() {
@@ -415,6 +420,27 @@ void AccountsPageTest::screenshots() {
     });
     QTest::keyClick(accounts->grid(), Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(withMenu.save(QDir(folder).filePath(QStringLiteral("accounts_menu.png"))));
+    // The input dialog of "科目サブと科目を追加" over the form (Escape leaves it).
+    const int income = [&] {
+        for (int r = 0; r < accounts->rows().size(); ++r)
+            if (accounts->rows()[r].category == 10)
+                return r;
+        return 0;
+    }();
+    accounts->grid()->setCurrentCell(income, 0);
+    QPixmap withDialog;
+    QTimer::singleShot(50, [&] {
+        if (auto* d = qobject_cast<InputDialogForm*>(QApplication::activeModalWidget())) {
+            d->field(0)->setText(QStringLiteral("補助金等"));
+            withDialog = tabs.grab();
+            QPainter painter(&withDialog);
+            painter.drawPixmap(tabs.mapFromGlobal(d->frameGeometry().topLeft()), d->grab());
+            painter.end();
+            d->reject();
+        }
+    });
+    accounts->runCommand(kAddGroup);
+    QVERIFY(withDialog.save(QDir(folder).filePath(QStringLiteral("accounts_dialog.png"))));
     tabs.setCurrentIndex(1);
     QTest::qWait(50);
     QVERIFY(tabs.grab().save(QDir(folder).filePath(QStringLiteral("categories.png"))));
