@@ -6,6 +6,7 @@
 #include "books/core/journalsum.h"
 #include "books/core/textfile.h"
 #include "cli/cli_books.h"
+#include "cli/cli_chart.h"
 #include "cli/cli_data.h"
 #include "cli/cli_departments.h"
 #include "cli/cli_init.h"
@@ -53,7 +54,12 @@ const char* kUsage =
     "             [--short TEXT]            add a department (group G, none, or a new group)\n"
     "  department rename ID [NAME] [--short TEXT] | rename-group G NAME | show ID on|off\n"
     "  department delete ID                 delete a department (--yes answers the question)\n"
-    "  kind add NAME [--title TEXT] | kind rename K [NAME] [--title TEXT] | kind delete K\n";
+    "  kind add NAME [--title TEXT] | kind rename K [NAME] [--title TEXT] | kind delete K\n"
+    "  accounts [--csv]                     the chart of accounts\n"
+    "  account add --category C [--group G | --new-group NAME] --name NAME\n"
+    "  account rename ID NAME | rename-group G NAME | rename-category C NAME\n"
+    "  account show|hide ID | nature ID debit|credit | delete ID\n"
+    "                                       change the chart of accounts\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -162,6 +168,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("departments"), {CliDepartments, false}},
             {QStringLiteral("department"), {CliDepartment, true}},
             {QStringLiteral("kind"), {CliKind, true}},
+            {QStringLiteral("accounts"), {CliAccounts, false}},
+            {QStringLiteral("account"), {CliAccount, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
