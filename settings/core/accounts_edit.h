@@ -5,6 +5,7 @@
 // questions and says its refusals through ctx.prompter(), writes in one transaction and reloads
 // the account caches. The forms and the command line run the same operations.
 
+#include "settings/core/gridspan.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -59,12 +60,6 @@ struct AccountGridRow {
 // shares the category's row.
 QVector<AccountGridRow> AccountGridRows(const AppContext& ctx);
 
-// A merged block of cells: `rows` rows from `row` down in one column.
-struct GridSpan {
-    int row = 0;
-    int column = 0;
-    int rows = 1;
-};
 // Column 0 is merged over the rows of one category, column 1 over the rows of one sub-group of a
 // category (accounts without sub-group keep their own empty cells).
 QVector<GridSpan> AccountGridSpans(const QVector<AccountGridRow>& rows);

@@ -5,6 +5,7 @@
 // and refuses through ctx.prompter(), writes in one transaction with bound values and reloads
 // the caches of kinds, departments (and accounts, when opening balances moved) afterwards.
 
+#include "settings/core/gridspan.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -50,15 +51,6 @@ struct DepartmentGridRow {
     int id = 0; // 0 on the row of a kind without departments
     bool kindFirst = false;
     bool hasSubGroup() const { return subNo > 0; }
-};
-
-// A block of merged cells: the top-left cell and its size.
-struct GridSpan {
-    int row = 0;
-    int column = 0;
-    int rows = 1;
-    int columns = 1;
-    bool operator==(const GridSpan&) const = default;
 };
 
 struct DepartmentGrid {
