@@ -9,6 +9,7 @@
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
+#include "cli/cli_settings.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
 #include "slips/core/slipimport.h"
@@ -46,7 +47,12 @@ const char* kUsage =
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
-    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n"
+    "  opening --account ID [--kind K] --amount N | --list [--kind K] [--csv]\n"
+    "                                       set one opening balance, or list them\n"
+    "  period set [--start D] [--end D] [--year N] [--name NAME] [--simple on|off]\n"
+    "             [--unify on|off] [--org1 TEXT] [--org2 TEXT]\n"
+    "                                       change the current period and its options\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -152,6 +158,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("report"), {CliReport, false}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
+            {QStringLiteral("opening"), {CliOpening, true}},
+            {QStringLiteral("period"), {CliPeriod, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
