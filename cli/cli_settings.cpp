@@ -114,7 +114,7 @@ int CliOpening(AppContext& ctx, const QStringList& args, QTextStream& out) {
 }
 
 int CliPeriod(AppContext& ctx, const QStringList& args, QTextStream& out) {
-    // `period select N` is handed over here.
+    // Hand `period select N` to CliPeriodSelect here.
     if (args.isEmpty() || args.first() != QLatin1String("set"))
         throw CliUsageError(QStringLiteral("period needs a subcommand: set"));
     const QString start = QStringLiteral("--start");

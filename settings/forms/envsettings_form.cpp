@@ -54,6 +54,9 @@ TKankyo1F::TKankyo1F(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     titleLayout->addStretch();
 
     helpButton_ = MakeHelpButton(this, this, kHelpTopic);
+    // Beside its text, so that the pages keep the height for their grids.
+    helpButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    helpButton_->setIconSize(QSize(20, 20));
     // The help handler decides how help opens (tests watch it).
     disconnect(helpButton_, &QToolButton::clicked, this, nullptr);
     connect(helpButton_, &QToolButton::clicked, this, &TKankyo1F::HelpClick);

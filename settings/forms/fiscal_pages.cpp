@@ -1,6 +1,7 @@
 #include "settings/forms/fiscal_pages.h"
 
 #include "books/core/context.h"
+#include "books/core/dates.h"
 #include "books/core/textfile.h"
 #include "books/forms/kindtabs.h"
 #include "settings/core/initialsetup.h"
@@ -240,6 +241,7 @@ FiscalSetPage::FiscalSetPage(AppContext& ctx, QWidget* parent)
     connect(start_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (filled_ && !showing_) {
             model_.setStart(d);
+            showEra();
             register_->setEnabled(model_.registerEnabled());
         }
     });
@@ -287,6 +289,7 @@ void FiscalSetPage::showModel() {
     start_->setDate(model_.start());
     end_->setDate(model_.end());
     year_->setValue(model_.fiscalYear());
+    showEra();
     dataName_->setText(model_.dataName());
     period_->setText(QString::number(model_.period()));
     const bool simple = model_.inputStyle() == FiscalSetModel::InputStyle::SimpleInput;
@@ -309,6 +312,12 @@ void FiscalSetPage::showModel() {
     unify_->setVisible(model_.unifyVisible());
     register_->setEnabled(model_.registerEnabled());
     showing_ = false;
+}
+
+void FiscalSetPage::showEra() {
+    // The fiscal year is usually counted in the era of the start date.
+    const QString era = EraName(IntFromDate(model_.start()));
+    year_->setPrefix(era.isEmpty() ? QString() : era + QLatin1Char(' '));
 }
 
 void FiscalSetPage::showError(const std::exception& e) {
@@ -386,12 +395,14 @@ OpeningBalancePage::OpeningBalancePage(AppContext& ctx, QWidget* parent)
     grid_->setHorizontalHeaderLabels({QStringLiteral("科目名"), QStringLiteral("期首金額"),
                                       QStringLiteral("期首金額"), QString(), QString(), QString()});
     grid_->verticalHeader()->setVisible(false);
-    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     grid_->setItemDelegate(new OpeningCellDelegate(this));
+    // Amounts are typed with the input method off.
+    grid_->setAttribute(Qt::WA_InputMethodEnabled, false);
     grid_->setAlternatingRowColors(false);
     grid_->setWordWrap(false);
     const int widths[] = {150, 100, 100};
@@ -405,19 +416,25 @@ OpeningBalancePage::OpeningBalancePage(AppContext& ctx, QWidget* parent)
                          grid_->verticalScrollBar()->sizeHint().width());
     grid_->installEventFilter(this);
 
-    auto* hint = new QLabel(QStringLiteral("金額のセルで Enter キーを押すか数字を入力すると編集"
-                                           "できます（Enter で確定、Esc で取り消し）。"),
+    auto* hint = new QLabel(QStringLiteral("金額のセルで数字を入力するか Enter キーを押すと、"
+                                           "期首金額を入力できます。Enter キーで確定、Esc キーで"
+                                           "取り消します。\n\n借方の科目は水色の列、貸方の科目は"
+                                           "赤紫色の列に入力します。"),
                             this);
     hint->setObjectName(QStringLiteral("Hint"));
     hint->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(this);
+    hint->setMaximumWidth(320);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addWidget(tabs_, 0, Qt::AlignLeft);
+    left->addWidget(grid_, 1, Qt::AlignLeft);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(0);
-    layout->addWidget(tabs_, 0, Qt::AlignLeft);
-    layout->addWidget(grid_, 1, Qt::AlignLeft);
-    layout->addSpacing(8);
-    layout->addWidget(hint);
+    layout->setSpacing(16);
+    layout->addLayout(left);
+    layout->addWidget(hint, 0, Qt::AlignTop);
+    layout->addStretch();
 
     connect(tabs_, &KindTabs::kindChanged, this, [this](int kind) {
         if (model_.selectKind(kind))

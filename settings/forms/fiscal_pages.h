@@ -52,6 +52,7 @@ Q_SIGNALS:
 
 private:
     void showModel();
+    void showEra();
     void CheckBox1Click(bool checked);
     void inputStyleClicked(bool simple);
     void showError(const std::exception& e);
