@@ -154,6 +154,47 @@ private Q_SLOTS:
         f.reject();
     }
 
+    void refusedTextComesBackAndAChartChangeRebuildsThePage() {
+        EnvBooks b;
+        const int cash = b.account(QStringLiteral("現金"));
+        TKankyo1F f(b.ctx);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.tabs()->setCurrentIndex(TKankyo1F::OpeningPage);
+        OpeningBalancePage* page = f.openingPage();
+        QTableWidget* grid = page->grid();
+        const int row = page->model().rowOfAccount(cash);
+        grid->setFocus();
+        grid->setCurrentCell(row, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* editor = grid->findChild<QLineEdit*>(QStringLiteral("AmountEditor"));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("12a"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(b.prompter.lastText(), QStringLiteral("金額は数字で入力してください"));
+        QTRY_VERIFY(grid->findChild<QLineEdit*>(QStringLiteral("AmountEditor")) &&
+                    grid->findChild<QLineEdit*>(QStringLiteral("AmountEditor"))->isVisible());
+        editor = grid->findChild<QLineEdit*>(QStringLiteral("AmountEditor"));
+        QCOMPARE(editor->text(), QStringLiteral("12a"));
+        QCOMPARE(grid->currentRow(), row);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(OpeningBalance(b.ctx, cash, 1), 0);
+
+        // A page of the chart says it changed: the new account gets its row.
+        const int rows = grid->rowCount();
+        b.ctx.books.ExecSql(QStringLiteral("INSERT INTO KamokuTable (KamokuBun, KamokuSub, "
+                                           "Kamokuid, SortNo, KamokuName, Taisyaku, HyoujiChk, "
+                                           "KoteiChk, PASSWORDCHK) VALUES (1,0,500,0,?1,1,1,0,0)"),
+                            {QStringLiteral("小口現金")});
+        LoadAccounts(b.ctx);
+        f.chartChanged();
+        QCOMPARE(grid->rowCount(), rows + 1);
+        QCOMPARE(grid->item(page->model().rowOfAccount(500), 0)->text(),
+                 QStringLiteral("小口現金"));
+        f.reject();
+    }
+
     void nothingIsEditableInAClosedPeriod() {
         EnvBooks b;
         b.ctx.Seti.DataEditable = false;
