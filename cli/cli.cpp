@@ -11,6 +11,7 @@
 #include "cli/cli_departments.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
+#include "cli/cli_settings.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
 #include "slips/core/slipimport.h"
@@ -59,7 +60,12 @@ const char* kUsage =
     "  account add --category C [--group G | --new-group NAME] --name NAME\n"
     "  account rename ID NAME | rename-group G NAME | rename-category C NAME\n"
     "  account show|hide ID | nature ID debit|credit | delete ID\n"
-    "                                       change the chart of accounts\n";
+    "                                       change the chart of accounts\n"
+    "  opening --account ID [--kind K] --amount N | --list [--kind K] [--csv]\n"
+    "                                       set one opening balance, or list them\n"
+    "  period set [--start D] [--end D] [--year N] [--name NAME] [--simple on|off]\n"
+    "             [--unify on|off] [--org1 TEXT] [--org2 TEXT]\n"
+    "                                       change the current period and its options\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -170,6 +176,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("kind"), {CliKind, true}},
             {QStringLiteral("accounts"), {CliAccounts, false}},
             {QStringLiteral("account"), {CliAccount, true}},
+            {QStringLiteral("opening"), {CliOpening, true}},
+            {QStringLiteral("period"), {CliPeriod, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

@@ -398,4 +398,12 @@ void WriteInitialSettings(AppContext& ctx, bool simpleInput) {
     WriteTextLines(ctx.path(files::KankyoSet), lines);
 }
 
+void WriteOrgNames(AppContext& ctx, const QString& org1, const QString& org2) {
+    if (hasControlChars(org1) || hasControlChars(org2))
+        throw FileError(QStringLiteral("団体名に改行などの制御文字は使えません"));
+    WriteIniValues(ctx.path(files::KankyoSet), kOrgSection, {{kKeyOrg1, org1}, {kKeyOrg2, org2}});
+    ctx.Seti.OrgName1 = org1;
+    ctx.Seti.OrgName2 = org2;
+}
+
 } // namespace sora

@@ -45,5 +45,9 @@ void LoadBackupOptions(AppContext& ctx);
 // followed by the organisation name section. Throws FileError when the data set name is empty
 // or not a plain folder name, a date is invalid, or the file cannot be written.
 void WriteInitialSettings(AppContext& ctx, bool simpleInput);
+// Writes the organisation name lines into the section the initial set-up writes them to, and
+// into ctx.Seti once written. Throws FileError for control characters or a failed write (the
+// file and ctx then stay as they were).
+void WriteOrgNames(AppContext& ctx, const QString& org1, const QString& org2);
 
 } // namespace sora
