@@ -144,7 +144,7 @@ CalendarModel BuildCalendar(int from, int to, int today) {
 // Opening, selectors and period
 
 LedgerModel::LedgerModel(AppContext& ctx, QVector<itiranSet>& clipboard)
-    : ctx_(ctx), clipboard_(clipboard), dictionary_(ctx), bar_(ctx.Seti, 0) {
+    : ctx_(ctx), clipboard_(clipboard), bar_(ctx.Seti, 0) {
     today_ = IntFromDate(QDate::currentDate());
 }
 
