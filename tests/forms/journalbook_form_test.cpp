@@ -1,7 +1,9 @@
 // The journal book window: merged cells, the slip menu and the conversion of ticked rows.
 
 #include "core/ledger_fixture.h"
+#include "forms/offscreen_screen.h"
 
+#include "books/core/ini.h"
 #include "books/forms/periodbar_widget.h"
 #include "books_reports/forms/journalbook_form.h"
 
@@ -20,6 +22,7 @@ class JournalBookFormTest : public QObject {
 private Q_SLOTS:
     void showsTheMonthWithMergedCells();
     void convertsTickedRowsIntoOneSlip();
+    void closingAsksWhileTicksWaitAndKeepsThePlace();
 };
 
 void JournalBookFormTest::showsTheMonthWithMergedCells() {
@@ -86,5 +89,34 @@ void JournalBookFormTest::convertsTickedRowsIntoOneSlip() {
     QVERIFY(form.cancelButton()->isHidden());
 }
 
-QTEST_MAIN(JournalBookFormTest)
+void JournalBookFormTest::closingAsksWhileTicksWaitAndKeepsThePlace() {
+    soratest::LedgerFixture f;
+    f.ledgerRow(20240405, f.account("消耗品費"), 1, 300);
+    const QString ini = f.ctx.path(QStringLiteral("form.ini"));
+    {
+        TNikiF form(f.ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(1000, 700);
+        form.ConvertClick();
+        form.rowClicked(1);
+        QVERIFY(!form.close()); // No: the ticks stay
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("編集をキャンセルしますか"));
+        QCOMPARE(f.prompter.prompts().last().defaultAnswer, Answer::No);
+        QVERIFY(form.isVisible());
+        QVERIFY(ReadIni(ini, "TNikiF", "Width").isEmpty());
+        f.prompter.push(Answer::Yes);
+        QVERIFY(form.close());
+        QCOMPARE(ReadIni(ini, "TNikiF", "Width"), QStringLiteral("1000"));
+    }
+    TNikiF again(f.ctx);
+    QCOMPARE(again.size(), QSize(1000, 700));
+}
+
+int main(int argc, char** argv) {
+    soratest::UseOffscreenScreen(1280, 900);
+    QApplication app(argc, argv);
+    JournalBookFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "journalbook_form_test.moc"
