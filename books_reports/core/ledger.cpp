@@ -602,7 +602,7 @@ void LedgerModel::placeCursorAfterLoad() {
         row = (simpleEdit() && bar_.kind() == PeriodKind::Year) ? 2 : rowOfLine(lines_.size() - 1);
     curRow_ = first_ = last_ = row;
     curCol_ = 2;
-    editRow_ = editCol_ = -1;
+    edit_.forget();
 }
 
 QString LedgerModel::openingCaption() const {

@@ -17,6 +17,7 @@
 #include "books/core/itiranset.h"
 #include "books/core/period.h"
 #include "books_reports/core/slipopener.h"
+#include "slips/core/celledit.h"
 #include "slips/core/descriptionlist.h"
 #include "slips/core/rowclipboard.h"
 
@@ -335,9 +336,7 @@ private:
     int curCol_ = 2;
     int first_ = 2;
     int last_ = 2;
-    int editRow_ = -1;
-    int editCol_ = -1;
-    QString editStartText_;
+    CellEditStart edit_;
 };
 
 // Fills the print hand-over values of the general ledger as its print command does:

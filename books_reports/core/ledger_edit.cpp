@@ -221,15 +221,12 @@ void LedgerModel::setLineCounter(itiranSet& line, int kamokuid) {
 }
 
 void LedgerModel::beginCellEdit(int row, int column) {
-    editRow_ = row;
-    editCol_ = column;
-    editStartText_ = cellText(row, column);
+    edit_.begin(row, column, cellText(row, column));
 }
 
 void LedgerModel::finishCellEdit(int row, int column, const QString& text) {
     const QString before =
-        row == editRow_ && column == editCol_ ? editStartText_ : cellText(row, column);
-    editRow_ = editCol_ = -1;
+        edit_.finish(row, column, [this, row, column] { return cellText(row, column); });
     if (!cellEditable(row, column) || text == before)
         return;
     const int index = lineIndex(row);

@@ -421,16 +421,12 @@ void SlipEditor::setSelection(int firstLine, int lastLine) {
 }
 
 void SlipEditor::beginCellEdit(int line, int column) {
-    editLine_ = line;
-    editCol_ = column;
-    editStartText_ = cellText(line, column);
+    edit_.begin(line, column, cellText(line, column));
 }
 
 bool SlipEditor::finishCellEdit(int line, int column, const QString& text) {
     const QString before =
-        line == editLine_ && column == editCol_ ? editStartText_ : cellText(line, column);
-    editLine_ = 0;
-    editCol_ = -1;
+        edit_.finish(line, column, [this, line, column] { return cellText(line, column); });
     if (!editable_ || !validLine(line) || !columnEditable(column) || text == before)
         return true;
     itiranSet& l = lineAt(line);

@@ -8,6 +8,7 @@
 
 #include "books/core/caches.h"
 #include "books/core/formprefs.h"
+#include "slips/core/celledit.h"
 #include "slips/core/descriptionlist.h"
 #include "slips/core/rowclipboard.h"
 #include "slips/core/slip.h"
@@ -311,9 +312,7 @@ private:
     int curCol_ = 0;
     int first_ = 1;
     int last_ = 1;
-    int editLine_ = 0;
-    int editCol_ = -1;
-    QString editStartText_;
+    CellEditStart edit_;
     QVector<int> displaced_; // rows of this slip a paste replaced: removed at the next save
     bool listOpened_ = false;
     bool printing_ = false;
