@@ -6,6 +6,7 @@
 #include "books/forms/windowstate.h"
 
 #include <QKeyEvent>
+#include <QTableView>
 #include <QToolButton>
 
 namespace sora {
@@ -26,6 +27,22 @@ void BookDialog::restoreWindowState() {
 
 QToolButton* BookDialog::makeHelpButton(QWidget* parent) {
     return MakeHelpButton(parent, this, helpTopic_);
+}
+
+void BookDialog::storeColumnWidths(int columns,
+                                   const std::function<void(const QVector<int>&)>& store) {
+    if (syncing_ || !widthsApplied_)
+        return;
+    QVector<int> widths;
+    for (int c = 0; c < columns; ++c)
+        widths << grid_->columnWidth(c);
+    try {
+        store(widths);
+    } catch (const std::exception& e) {
+        if (!widthsErrorShown_)
+            ctx_.prompter().message(QString::fromUtf8(e.what()), QStringLiteral("エラー"));
+        widthsErrorShown_ = true;
+    }
 }
 
 void BookDialog::printOnce(const std::function<void()>& print) {

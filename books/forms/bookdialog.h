@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -42,6 +43,10 @@ protected:
     QToolButton* makeHelpButton(QWidget* parent);
     // Whether the window may close now; the default says yes.
     virtual bool canClose() { return true; }
+    // After the user resized a column of the grid: hands the widths of its first `columns`
+    // columns to `store`, unless the form is filling its widgets or has not applied the stored
+    // widths yet. A failed write is told once per window (a drag resizes many times).
+    void storeColumnWidths(int columns, const std::function<void(const QVector<int>&)>& store);
     // Runs `print` (which shows the print preview) unless a print of this window is running.
     void printOnce(const std::function<void()>& print);
 
@@ -64,6 +69,7 @@ private:
     QString windowName_;
     int helpTopic_ = 0;
     bool printing_ = false;
+    bool widthsErrorShown_ = false;
 };
 
 } // namespace sora

@@ -230,12 +230,8 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     }
     AddMonthKeys(this, bar_);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (syncing_ || !widthsApplied_)
-            return;
-        QVector<int> widths;
-        for (int c = 0; c < JournalBookModel::kColumns; ++c)
-            widths << grid_->columnWidth(c);
-        model_.saveColumnWidths(widths);
+        storeColumnWidths(JournalBookModel::kColumns,
+                          [this](const QVector<int>& widths) { model_.saveColumnWidths(widths); });
     });
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(4, 0, 4, 4);

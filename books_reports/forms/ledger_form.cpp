@@ -257,20 +257,9 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int size) {
                 footer_->setColumnWidth(column, size);
-                if (!syncing_ && widthsApplied_) {
-                    QVector<int> widths;
-                    for (int c = 0; c < LedgerModel::kColumns; ++c)
-                        widths << grid_->columnWidth(c);
-                    try {
-                        model_.saveColumnWidths(widths);
-                    } catch (const std::exception& e) {
-                        // Told once: a drag resizes many times.
-                        if (!widthsErrorShown_)
-                            ctx_.prompter().message(QString::fromUtf8(e.what()),
-                                                    QStringLiteral("エラー"));
-                        widthsErrorShown_ = true;
-                    }
-                }
+                storeColumnWidths(LedgerModel::kColumns, [this](const QVector<int>& widths) {
+                    model_.saveColumnWidths(widths);
+                });
             });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
             &QScrollBar::setValue);

@@ -96,7 +96,6 @@ private:
     QWidget* openEditor() const;
 
     LedgerModel model_;
-    bool widthsErrorShown_ = false;
 
     QWidget* top_ = nullptr;
     TreeCombo* deptCombo_ = nullptr;

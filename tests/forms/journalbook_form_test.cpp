@@ -1,9 +1,11 @@
-// The journal book window: merged cells, the slip menu and the conversion of ticked rows.
+// The journal book window: merged cells, the slip menu, the conversion of ticked rows, closing
+// and the column widths.
 
 #include "core/ledger_fixture.h"
 #include "forms/offscreen_screen.h"
 
 #include "books/core/ini.h"
+#include "books/core/textfile.h"
 #include "books/forms/periodbar_widget.h"
 #include "books_reports/forms/journalbook_form.h"
 
@@ -14,6 +16,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+
 using namespace sora;
 
 class JournalBookFormTest : public QObject {
@@ -23,6 +27,7 @@ private Q_SLOTS:
     void showsTheMonthWithMergedCells();
     void convertsTickedRowsIntoOneSlip();
     void closingAsksWhileTicksWaitAndKeepsThePlace();
+    void aFailedColumnWidthWriteIsToldOnce();
 };
 
 void JournalBookFormTest::showsTheMonthWithMergedCells() {
@@ -111,6 +116,25 @@ void JournalBookFormTest::closingAsksWhileTicksWaitAndKeepsThePlace() {
     }
     TNikiF again(f.ctx);
     QCOMPARE(again.size(), QSize(1000, 700));
+}
+
+void JournalBookFormTest::aFailedColumnWidthWriteIsToldOnce() {
+    soratest::LedgerFixture f;
+    TNikiF form(f.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    f.prompter.clear();
+    SetWriteFault([](const QString&, WriteStep) { return ENOSPC; });
+    // A drag resizes a column many times.
+    for (int width : {120, 130, 140})
+        form.grid()->setColumnWidth(2, width);
+    SetWriteFault({});
+    QCOMPARE(f.prompter.prompts().size(), 1);
+    QCOMPARE(f.prompter.prompts().last().caption, QStringLiteral("エラー"));
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("GridSize.dat")),
+             qPrintable(f.prompter.lastText()));
+    form.grid()->setColumnWidth(2, 150);
+    QCOMPARE(f.prompter.prompts().size(), 1);
 }
 
 int main(int argc, char** argv) {
