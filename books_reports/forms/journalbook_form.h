@@ -8,16 +8,10 @@
 
 #include <functional>
 
-class QAction;
 class QMenu;
-class QMenuBar;
-class QTableView;
-class QToolButton;
 
 namespace sora {
 
-class AppContext;
-class PeriodBarWidget;
 class JournalTableModel;
 
 class TNikiF : public BookDialog {
@@ -26,9 +20,9 @@ class TNikiF : public BookDialog {
 public:
     TNikiF(AppContext& ctx, QWidget* parent = nullptr);
 
+    // The grid (grid()) reads its cells from the model as they are shown (a month can hold tens
+    // of thousands of rows).
     JournalBookModel& model() { return model_; }
-    // The grid reads its cells from the model as they are shown (a month can hold tens of
-    // thousands of rows).
     QMenu* slipMenu() const { return slipMenu_; }
     QAction* convertAction() const { return convertAction_; }
     QToolButton* saveButton() const { return saveButton_; }

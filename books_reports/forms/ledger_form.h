@@ -9,21 +9,15 @@
 
 #include <functional>
 
-class QAction;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class QSplitter;
 class QStackedWidget;
-class QTableView;
 class QTableWidget;
-class QToolButton;
 
 namespace sora {
 
-class AppContext;
 class CalendarPanel;
-class PeriodBarWidget;
 class TreeCombo;
 class TreePicker;
 
