@@ -3,7 +3,6 @@
 #include "books/core/appdir.h"
 #include "books/core/context.h"
 #include "books/core/csv.h"
-#include "books/core/journalsum.h"
 #include "books/core/textfile.h"
 #include "cli/cli_books.h"
 #include "cli/cli_chart.h"
@@ -14,7 +13,6 @@
 #include "cli/cli_settings.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
-#include "slips/core/slipimport.h"
 
 #include <QDir>
 #include <QMap>
@@ -67,77 +65,6 @@ const char* kUsage =
     "             [--unify on|off] [--org1 TEXT] [--org2 TEXT]\n"
     "                                       change the current period and its options\n";
 
-int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
-    CliOptions opt(args, {}, {});
-    CliOpenBooks(ctx);
-    Database& db = ctx.books.db();
-    // Live rows from the daily sums (each live row counts once per side) when they are in
-    // place; trashed rows through the journal's small partial index of trashed rows.
-    const qint64 live =
-        JournalSummaryReady(ctx.books)
-            ? db.scalar(QStringLiteral("SELECT SUM(Kensu) FROM %1.%2 WHERE Side=0")
-                            .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable)),
-                        {}, 0)
-                  .toLongLong()
-            : db.scalar(QStringLiteral(
-                            "SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"))
-                  .toLongLong();
-    const qint64 trash =
-        db.scalar(
-              QStringLiteral("SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"))
-            .toLongLong();
-    out << "version: " << ctx.Seti.DataVersion << "\n";
-    out << "period: " << ctx.Seti.CurrentPeriod << "\n";
-    out << "dataset: " << ctx.Seti.DataSetName << "\n";
-    out << "start: " << ctx.Seti.PeriodStart << "\n";
-    out << "end: " << ctx.Seti.PeriodEnd << "\n";
-    out << "year: " << ctx.Seti.FiscalYear << "\n";
-    out << "accounts: " << ctx.cache.accounts.size() << "\n";
-    out << "departments: " << ctx.cache.departments.size() << "\n";
-    out << "journal: " << live << "\n";
-    out << "trash: " << trash << "\n";
-    return 0;
-}
-
-int cmdInit(AppContext& ctx, const QStringList& args, QTextStream& out) {
-    CliOptions opt(args,
-                   {QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--year"),
-                    QStringLiteral("--name"), QStringLiteral("--org1"), QStringLiteral("--org2")},
-                   {QStringLiteral("--simple")});
-    if (!opt.has(QStringLiteral("--start")))
-        throw CliUsageError(QStringLiteral("init needs --start YYYYMMDD"));
-    InitRequest req;
-    req.start = static_cast<int>(opt.number(QStringLiteral("--start"), 0));
-    req.end = static_cast<int>(opt.number(QStringLiteral("--end"), 0));
-    req.year = static_cast<int>(opt.number(QStringLiteral("--year"), 0));
-    req.name = opt.value(QStringLiteral("--name"));
-    req.simple = opt.has(QStringLiteral("--simple"));
-    req.org1 = opt.value(QStringLiteral("--org1"));
-    req.org2 = opt.value(QStringLiteral("--org2"));
-    const QString error = InitBooks(ctx, req);
-    if (!error.isEmpty())
-        throw CliUsageError(error);
-    out << "registered period 1: " << ctx.Seti.PeriodStart << "-" << ctx.Seti.PeriodEnd
-        << " dataset " << ctx.Seti.DataSetName << "\n";
-    return 0;
-}
-
-int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        throw CliUsageError(QStringLiteral("import needs one CSV file"));
-    CliOpenBooks(ctx);
-    CliRequireWritable(ctx);
-    const ImportResult r = ImportSlipsCsv(ctx, args.first());
-    if (!r.ok)
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
-    out << "imported " << r.slips << " slip(s), " << r.rows << " row(s)";
-    if (r.slips > 0)
-        out << ", slips " << r.firstSlip << "-" << r.lastSlip;
-    out << "\n";
-    return 0;
-}
-
 } // namespace
 
 int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const QString& programDir,
@@ -163,9 +90,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
         // The dispatch table: a command's function and whether it writes the books or the
         // settings. A new command is one line here (and one in the usage text).
         QMap<QString, CliEntry> commands{
-            {QStringLiteral("init"), {cmdInit, true}},
-            {QStringLiteral("info"), {cmdInfo, false}},
-            {QStringLiteral("import"), {cmdImport, true}},
+            {QStringLiteral("init"), {CliInit, true}},
+            {QStringLiteral("info"), {CliInfo, false}},
+            {QStringLiteral("import"), {CliImport, true}},
             {QStringLiteral("ledger"), {CliLedger, false}},
             {QStringLiteral("journal"), {CliJournal, false}},
             {QStringLiteral("report"), {CliReport, false}},

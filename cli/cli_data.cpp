@@ -4,13 +4,31 @@
 #include "cli/cli_support.h"
 #include "slips/core/export.h"
 #include "slips/core/generator.h"
+#include "slips/core/slipimport.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace sora {
+
+int CliImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        throw CliUsageError(QStringLiteral("import needs one CSV file"));
+    CliOpenBooks(ctx);
+    CliRequireWritable(ctx);
+    const ImportResult r = ImportSlipsCsv(ctx, args.first());
+    if (!r.ok)
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
+    out << "imported " << r.slips << " slip(s), " << r.rows << " row(s)";
+    if (r.slips > 0)
+        out << ", slips " << r.firstSlip << "-" << r.lastSlip;
+    out << "\n";
+    return 0;
+}
 
 int CliGenerate(AppContext& ctx, const QStringList& args, QTextStream& out) {
     const CliOptions opt(

@@ -1,7 +1,15 @@
 #pragma once
-// The command-line registration of the first fiscal period.
+// Command-line commands that set up books and tell about them:
+//
+//   init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]
+//        [--org1 TEXT] [--org2 TEXT]
+//       registers the first fiscal period as the initial set-up does (InitBooks).
+//   info
+//       the current period, the data set and the size of the books.
 
 #include <QString>
+#include <QStringList>
+#include <QTextStream>
 
 namespace sora {
 
@@ -21,5 +29,8 @@ struct InitRequest {
 // (returns a message) when a period is already registered, a date is not a calendar date, or the
 // data set folder exists already. Returns the empty text on success, with the new books open.
 QString InitBooks(AppContext& ctx, const InitRequest& request);
+
+int CliInit(AppContext& ctx, const QStringList& args, QTextStream& out);
+int CliInfo(AppContext& ctx, const QStringList& args, QTextStream& out);
 
 } // namespace sora

@@ -144,7 +144,7 @@ CalendarModel BuildCalendar(int from, int to, int today) {
 // Opening, selectors and period
 
 LedgerModel::LedgerModel(AppContext& ctx, QVector<itiranSet>& clipboard)
-    : ctx_(ctx), clipboard_(clipboard), dictionary_(ctx), bar_(ctx.Seti, 0) {
+    : ctx_(ctx), clipboard_(clipboard), bar_(ctx.Seti, 0) {
     today_ = IntFromDate(QDate::currentDate());
 }
 
@@ -602,7 +602,7 @@ void LedgerModel::placeCursorAfterLoad() {
         row = (simpleEdit() && bar_.kind() == PeriodKind::Year) ? 2 : rowOfLine(lines_.size() - 1);
     curRow_ = first_ = last_ = row;
     curCol_ = 2;
-    editRow_ = editCol_ = -1;
+    edit_.forget();
 }
 
 QString LedgerModel::openingCaption() const {

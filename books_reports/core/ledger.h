@@ -17,8 +17,9 @@
 #include "books/core/itiranset.h"
 #include "books/core/period.h"
 #include "books_reports/core/slipopener.h"
-#include "slips/core/dictionary.h"
-#include "slips/core/inputdialog.h"
+#include "slips/core/celledit.h"
+#include "slips/core/descriptionlist.h"
+#include "slips/core/rowclipboard.h"
 
 #include <QString>
 #include <QStringList>
@@ -300,13 +301,16 @@ private:
     QVector<int> selectedLineIndexes() const;
     void copySelectedToClipboard();
     bool markSelectedDeleted();
+    // The accounts of the current line a dictionary entry is tied to: the ledger account and the
+    // counter account (none without a counter account).
+    std::optional<DictionaryAccounts> dictionaryAccounts();
 
     AppContext& ctx_;
-    QVector<itiranSet>& clipboard_;
-    DescriptionDictionary dictionary_;
+    RowClipboard clipboard_;
     SlipOpener slipOpener_;
     FormPreferenceStore prefs_{QStringLiteral("元帳"), QStringLiteral("上部分背景"),
                                QStringLiteral("下部分背景色")};
+    DescriptionList descriptions_{ctx_, prefs_};
     PeriodBarModel bar_;
     int calendarMonth_ = 1; // month of 今期/来期 the calendar shows in 年間
     int today_ = 0;
@@ -332,10 +336,7 @@ private:
     int curCol_ = 2;
     int first_ = 2;
     int last_ = 2;
-    int editRow_ = -1;
-    int editCol_ = -1;
-    QString editStartText_;
-    int pendingDescriptionId_ = 0;
+    CellEditStart edit_;
 };
 
 // Fills the print hand-over values of the general ledger as its print command does:

@@ -123,7 +123,7 @@ int LedgerModel::enterCell(int row, int column) {
     }
     curCol_ = column;
     if (picker() == LedgerPicker::Description)
-        dictionary_.LoadAccountDescriptions(currentLine()->Aiteid);
+        descriptions_.dictionary().LoadAccountDescriptions(currentLine()->Aiteid);
     return column;
 }
 
@@ -221,15 +221,12 @@ void LedgerModel::setLineCounter(itiranSet& line, int kamokuid) {
 }
 
 void LedgerModel::beginCellEdit(int row, int column) {
-    editRow_ = row;
-    editCol_ = column;
-    editStartText_ = cellText(row, column);
+    edit_.begin(row, column, cellText(row, column));
 }
 
 void LedgerModel::finishCellEdit(int row, int column, const QString& text) {
     const QString before =
-        row == editRow_ && column == editCol_ ? editStartText_ : cellText(row, column);
-    editRow_ = editCol_ = -1;
+        edit_.finish(row, column, [this, row, column] { return cellText(row, column); });
     if (!cellEditable(row, column) || text == before)
         return;
     const int index = lineIndex(row);
@@ -335,21 +332,18 @@ void LedgerModel::store(itiranSet& line, bool descriptionOnly) {
 // Description list
 
 DescriptionGrid LedgerModel::descriptionGrid() const {
-    return dictionary_.FillDescriptionGrid(prefs_.values().cellsPerRow);
+    return descriptions_.grid();
 }
 
 bool LedgerModel::descriptionCellHasEntry(int row, int column) const {
-    const DescriptionGrid grid = descriptionGrid();
-    if (row < 0 || row >= grid.rows || column < 0 || column >= grid.columns)
-        return false;
-    return grid.cell(row, column).id > 0;
+    return descriptions_.cellHasEntry(row, column);
 }
 
 int LedgerModel::pickDescription(int row, int column) {
     itiranSet* l = currentLine();
-    if (!l || !lineEditable(curRow_) || !descriptionCellHasEntry(row, column))
+    if (!l || !lineEditable(curRow_) || !descriptions_.cellHasEntry(row, column))
         return -1;
-    l->Tekiyou = descriptionGrid().cell(row, column).text;
+    l->Tekiyou = descriptions_.cellText(row, column);
     if (l->id > 0)
         store(*l, true);
     else
@@ -359,60 +353,45 @@ int LedgerModel::pickDescription(int row, int column) {
 }
 
 InputRequest LedgerModel::addDescriptionRequest() {
-    pendingDescriptionId_ = 0;
-    ctx_.hand.HandOverText.clear();
-    return InputRequest{QString(), QStringLiteral("摘要追加"), QString(), true};
+    return descriptions_.addRequest();
 }
 
 InputRequest LedgerModel::correctDescriptionRequest(int row, int column) {
-    if (!descriptionCellHasEntry(row, column))
-        return addDescriptionRequest();
-    const DescriptionCell cell = descriptionGrid().cell(row, column);
-    pendingDescriptionId_ = cell.id;
-    ctx_.hand.HandOverText = cell.text;
-    return InputRequest{QString(), QStringLiteral("摘要訂正"), cell.text, true};
+    return descriptions_.correctRequest(row, column);
+}
+
+std::optional<DictionaryAccounts> LedgerModel::dictionaryAccounts() {
+    const itiranSet* l = currentLine();
+    if (!l || l->Aiteid <= 0)
+        return std::nullopt;
+    return DictionaryAccounts{account_, l->Aiteid};
 }
 
 void LedgerModel::finishDescriptionDialog(const InputDialogModel& dialog) {
-    const itiranSet* l = currentLine();
-    if (!dialog.confirmed() || !l || l->Aiteid <= 0)
-        return;
-    SaveDescription(ctx_, pendingDescriptionId_, account_, l->Aiteid, ctx_.hand.HandOverText);
-    dictionary_.LoadAccountDescriptions(l->Aiteid);
+    const std::optional<DictionaryAccounts> accounts = dictionaryAccounts();
+    if (descriptions_.finishDialog(dialog, accounts))
+        descriptions_.dictionary().LoadAccountDescriptions(accounts->credit);
 }
 
 void LedgerModel::deleteDescription(int row, int column) {
-    if (!descriptionCellHasEntry(row, column))
+    if (!descriptions_.deleteEntry(row, column))
         return;
-    const int id = descriptionGrid().cell(row, column).id;
-    if (ctx_.prompter().askWithDefault(QStringLiteral("削除してもいいですか"),
-                                       QStringLiteral("削除確認"), Buttons::YesNo,
-                                       Answer::No) != Answer::Yes)
-        return;
-    DeleteDescription(ctx_, id);
     if (const itiranSet* l = currentLine())
-        dictionary_.LoadAccountDescriptions(l->Aiteid);
+        descriptions_.dictionary().LoadAccountDescriptions(l->Aiteid);
 }
 
 bool LedgerModel::canRegisterSelection(const QString& selected) const {
     const itiranSet* l = lineAtRow(curRow_);
-    return lineEditable(curRow_) && l->Aiteid > 0 && !selected.isEmpty() &&
-           !dictionary_.DescriptionExists(selected);
+    return lineEditable(curRow_) && l->Aiteid > 0 && descriptions_.canRegister(selected);
 }
 
 bool LedgerModel::registerSelection(const QString& selected) {
     if (!canRegisterSelection(selected))
         return false;
-    if (ctx_.prompter().ask(QStringLiteral("摘要辞書に登録しますか"), QString(), Buttons::YesNo) !=
-        Answer::Yes)
+    const int counter = lineAtRow(curRow_)->Aiteid;
+    if (!descriptions_.registerText(selected, {account_, counter}))
         return false;
-    if (const QString problem = DictionaryTextProblem(selected); !problem.isEmpty()) {
-        ctx_.prompter().message(problem, kConfirm);
-        return false;
-    }
-    const int counter = currentLine()->Aiteid;
-    SaveDescription(ctx_, 0, account_, counter, selected);
-    dictionary_.LoadAccountDescriptions(counter);
+    descriptions_.dictionary().LoadAccountDescriptions(counter);
     return true;
 }
 
@@ -486,20 +465,14 @@ void LedgerModel::addRow() {
     curCol_ = 2;
 }
 
-// Copy and cut put the selected lines with a counter account into the row clipboard as new,
-// unmarked lines; a selection without such lines leaves the clipboard as it was.
+// Copy and cut put the selected lines with a counter account into the row clipboard as new
+// lines; a selection without such lines leaves the clipboard as it was.
 void LedgerModel::copySelectedToClipboard() {
     QVector<itiranSet> copied;
-    for (int i : selectedLineIndexes()) {
-        itiranSet c = lineRecord(i);
-        if (c.Aiteid <= 0)
-            continue;
-        c.id = 0;
-        c.NewLineMark = c.DeletedMark = c.CutMark = false;
-        copied.push_back(c);
-    }
-    if (!copied.isEmpty())
-        clipboard_ = copied;
+    for (int i : selectedLineIndexes())
+        if (lineRecord(i).Aiteid > 0)
+            copied.push_back(lineRecord(i));
+    clipboard_.fill(copied, {});
 }
 
 void LedgerModel::copyRows() {
@@ -529,9 +502,9 @@ bool LedgerModel::markSelectedDeleted() {
 bool LedgerModel::cutRows() {
     if (!rowCommands().cut)
         return false;
-    if (ctx_.prompter().askWithDefault(
-            QStringLiteral("行を切り取りしますか\n切り取ったデータは、ゴミ箱に入ります"), kConfirm,
-            Buttons::YesNo, Answer::No) != Answer::Yes)
+    if (!ConfirmRowCommand(
+            ctx_.prompter(),
+            QStringLiteral("行を切り取りしますか\n切り取ったデータは、ゴミ箱に入ります"), kConfirm))
         return false;
     copySelectedToClipboard();
     return markSelectedDeleted();
@@ -540,9 +513,10 @@ bool LedgerModel::cutRows() {
 bool LedgerModel::deleteRows() {
     if (!rowCommands().remove)
         return false;
-    if (ctx_.prompter().askWithDefault(
+    if (!ConfirmRowCommand(
+            ctx_.prompter(),
             QStringLiteral("行を削除してもいいですか\n削除しますと、ゴミ箱に入ります"),
-            QStringLiteral("削除確認"), Buttons::YesNo, Answer::No) != Answer::Yes)
+            QStringLiteral("削除確認")))
         return false;
     return markSelectedDeleted();
 }
@@ -554,7 +528,7 @@ bool LedgerModel::pasteRows() {
     if (!ledger)
         return false;
     QVector<PastePlan> plans;
-    for (const itiranSet& c : clipboard_) {
+    for (const itiranSet& c : clipboard_.lines()) {
         const PastePlan p = planPaste(c, account_);
         if (!FindAccount(ctx_, p.counter)) {
             ctx_.prompter().message(QStringLiteral("相手科目のない行は貼り付けできません"),
@@ -573,7 +547,7 @@ bool LedgerModel::pasteRows() {
         return false;
 
     const DateRange r = range();
-    const int date = PasteDate(r.from, r.to, DayOfInt(clipboard_.first().Hizuke));
+    const int date = PasteDate(r.from, r.to, DayOfInt(clipboard_.lines().first().Hizuke));
     Database& db = ctx_.books.db();
     Transaction tx(db);
     Statement insert = db.prepare(QStringLiteral(

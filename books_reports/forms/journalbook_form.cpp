@@ -5,17 +5,14 @@
 #include "books/forms/periodbar_widget.h"
 #include "books/forms/toolbuttons.h"
 #include "books/forms/ui_conventions.h"
-#include "books/forms/windowstate.h"
 #include "books_reports/forms/book_openers.h"
 #include "books_reports/forms/ledger_panels.h"
 #include "printing/forms/printpreview.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -154,9 +151,7 @@ private:
 };
 
 TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      ctx_(ctx), model_(ctx) {
-    setObjectName(kWindowName);
+    : BookDialog(ctx, kWindowName, kHelpTopic, parent), model_(ctx) {
     model_.setSlipOpener(BooksSlipOpener());
     resize(1060, 680);
 
@@ -176,7 +171,7 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     cancelButton_ =
         MakeIconButton(top, QStringLiteral("編集キャンセル"), BookIconOf(BookIcon::Cancel));
     saveButton_ = MakeIconButton(top, QStringLiteral("保存"), BookIconOf(BookIcon::Save));
-    helpButton_ = MakeHelpButton(top, this, kHelpTopic);
+    helpButton_ = makeHelpButton(top);
     line->addWidget(cancelButton_);
     line->addWidget(saveButton_);
     line->addWidget(helpButton_);
@@ -235,12 +230,8 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     }
     AddMonthKeys(this, bar_);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (syncing_ || !widthsApplied_)
-            return;
-        QVector<int> widths;
-        for (int c = 0; c < JournalBookModel::kColumns; ++c)
-            widths << grid_->columnWidth(c);
-        model_.saveColumnWidths(widths);
+        storeColumnWidths(JournalBookModel::kColumns,
+                          [this](const QVector<int>& widths) { model_.saveColumnWidths(widths); });
     });
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(4, 0, 4, 4);
@@ -252,7 +243,7 @@ TNikiF::TNikiF(AppContext& ctx, QWidget* parent)
     } catch (const std::exception& e) {
         ShowError(this, e);
     }
-    WindowState(ctx_.appDir()).restore(this, kWindowName);
+    restoreWindowState();
     refresh();
 }
 
@@ -364,12 +355,12 @@ void TNikiF::runSlipCommand(const std::function<bool()>& command) {
 }
 
 void TNikiF::PrintClick() {
-    if (previewOpen_ || !model_.printEnabled())
+    if (!model_.printEnabled())
         return;
-    previewOpen_ = true;
-    PrepareJournalPrint(ctx_, model_);
-    ShowPrintPreview(this, ctx_);
-    previewOpen_ = false;
+    printOnce([this] {
+        PrepareJournalPrint(ctx_, model_);
+        ShowPrintPreview(this, ctx_);
+    });
 }
 
 void TNikiF::ConvertClick() {
@@ -404,22 +395,6 @@ void TNikiF::showEvent(QShowEvent* event) {
                                                   : stored.value(c, kDefaultWidths[c]));
     syncing_ = false;
     widthsApplied_ = true;
-}
-
-void TNikiF::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-}
-
-void TNikiF::done(int result) {
-    if (!model_.canClose())
-        return;
-    WindowState(ctx_).save(this, kWindowName);
-    QDialog::done(result);
-}
-
-void TNikiF::keyPressEvent(QKeyEvent* event) {
-    if (!OpenHelpOnF1(this, event, kHelpTopic))
-        QDialog::keyPressEvent(event);
 }
 
 void OpenJournalBook(QWidget* parent, AppContext& ctx) {

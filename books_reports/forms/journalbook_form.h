@@ -3,38 +3,28 @@
 // of the month's journal rows (merged dates and slip numbers, the slip kind drawn in the last
 // column), the slip menu and the conversion of ticked ledger rows into a transfer slip.
 
+#include "books/forms/bookdialog.h"
 #include "books_reports/core/journalbook.h"
-
-#include <QDialog>
 
 #include <functional>
 
-class QAction;
 class QMenu;
-class QMenuBar;
-class QTableView;
-class QToolButton;
 
 namespace sora {
 
-class AppContext;
-class PeriodBarWidget;
 class JournalTableModel;
 
-class TNikiF : public QDialog {
+class TNikiF : public BookDialog {
     Q_OBJECT
 
 public:
     TNikiF(AppContext& ctx, QWidget* parent = nullptr);
 
+    // The grid (grid()) reads its cells from the model as they are shown (a month can hold tens
+    // of thousands of rows).
     JournalBookModel& model() { return model_; }
-    // The grid reads its cells from the model as they are shown (a month can hold tens of
-    // thousands of rows).
-    QTableView* grid() const { return grid_; }
-    PeriodBarWidget* periodBar() const { return bar_; }
     QMenu* slipMenu() const { return slipMenu_; }
     QAction* convertAction() const { return convertAction_; }
-    QAction* printAction() const { return printAction_; }
     QToolButton* saveButton() const { return saveButton_; }
     QToolButton* cancelButton() const { return cancelButton_; }
 
@@ -49,9 +39,8 @@ public Q_SLOTS:
     void ConvertClick();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Unsaved ticks of a conversion: asks before the window closes.
+    bool canClose() override { return model_.canClose(); }
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -63,24 +52,15 @@ private:
     void gridContextMenu(const QPoint& pos);
     void runSlipCommand(const std::function<bool()>& command);
 
-    AppContext& ctx_;
     JournalBookModel model_;
-    bool previewOpen_ = false;
-    bool widthsApplied_ = false;
-    bool syncing_ = false;
 
-    QMenuBar* menuBar_ = nullptr;
     QMenu* slipMenu_ = nullptr;
-    QAction* printAction_ = nullptr;
     QAction* newSlipAction_ = nullptr;
     QAction* viewAction_ = nullptr;
     QAction* copyAction_ = nullptr;
     QAction* convertAction_ = nullptr;
-    PeriodBarWidget* bar_ = nullptr;
     QToolButton* cancelButton_ = nullptr;
     QToolButton* saveButton_ = nullptr;
-    QToolButton* helpButton_ = nullptr;
-    QTableView* grid_ = nullptr;
     JournalTableModel* table_ = nullptr;
 };
 

@@ -2,7 +2,6 @@
 
 #include "books/core/context.h"
 #include "books/core/textutil.h"
-#include "books/forms/help.h"
 #include "books/forms/messagebox_prompter.h"
 #include "books/forms/panel_menu.h"
 #include "books/forms/periodbar_widget.h"
@@ -10,7 +9,6 @@
 #include "books/forms/treecombo.h"
 #include "books/forms/treepicker.h"
 #include "books/forms/ui_conventions.h"
-#include "books/forms/windowstate.h"
 #include "books_reports/forms/book_openers.h"
 #include "books_reports/forms/ledger_panels.h"
 #include "printing/forms/printpreview.h"
@@ -20,10 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -197,9 +193,7 @@ private:
 };
 
 TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      ctx_(ctx), model_(ctx, ctx.hand.LedgerClipboard) {
-    setObjectName(kWindowName);
+    : BookDialog(ctx, kWindowName, kHelpTopic, parent), model_(ctx, ctx.hand.LedgerClipboard) {
     model_.setSlipOpener(BooksSlipOpener());
     resize(980, 680);
 
@@ -263,20 +257,9 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int size) {
                 footer_->setColumnWidth(column, size);
-                if (!syncing_ && widthsApplied_) {
-                    QVector<int> widths;
-                    for (int c = 0; c < LedgerModel::kColumns; ++c)
-                        widths << grid_->columnWidth(c);
-                    try {
-                        model_.saveColumnWidths(widths);
-                    } catch (const std::exception& e) {
-                        // Told once: a drag resizes many times.
-                        if (!widthsErrorShown_)
-                            ctx_.prompter().message(QString::fromUtf8(e.what()),
-                                                    QStringLiteral("エラー"));
-                        widthsErrorShown_ = true;
-                    }
-                }
+                storeColumnWidths(LedgerModel::kColumns, [this](const QVector<int>& widths) {
+                    model_.saveColumnWidths(widths);
+                });
             });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
             &QScrollBar::setValue);
@@ -324,7 +307,7 @@ TMotoTyo_f::TMotoTyo_f(AppContext& ctx, QWidget* parent)
         reportError(e);
     }
     applyPreferences();
-    WindowState(ctx_.appDir()).restore(this, kWindowName);
+    restoreWindowState();
     refresh();
 }
 
@@ -430,7 +413,7 @@ void TMotoTyo_f::buildTop(QWidget* top) {
     printButton_ = MakeIconButton(top, QStringLiteral("元帳印刷"), BookIconOf(BookIcon::Print));
     newSlipButton_ =
         MakeIconButton(top, QStringLiteral("新規伝票を開く"), BookIconOf(BookIcon::NewSlip));
-    helpButton_ = MakeHelpButton(top, this, kHelpTopic);
+    helpButton_ = makeHelpButton(top);
     trashButton_->setObjectName(QStringLiteral("IconButton1"));
     printButton_->setObjectName(QStringLiteral("IconButton2"));
     newSlipButton_->setObjectName(QStringLiteral("IconButton3"));
@@ -546,16 +529,7 @@ void TMotoTyo_f::buildBottom() {
     box->addWidget(pickers_, 1);
 
     connect(calendar_, &CalendarPanel::dayActivated, this, [this](int date) {
-        try {
-            const int column = model_.pickDate(date);
-            refresh();
-            if (column >= 0)
-                goToCell(model_.currentRow(), column);
-            grid_->setFocus();
-        } catch (const std::exception& e) {
-            reportError(e);
-            refresh();
-        }
+        pickForCurrentRow([this, date] { return model_.pickDate(date); });
     });
     connect(calendar_, &CalendarPanel::todayClicked, this, [this] {
         try {
@@ -566,41 +540,14 @@ void TMotoTyo_f::buildBottom() {
         }
     });
     connect(deptTree_, &TreePicker::nodeActivated, this, [this](int image, const QString&) {
-        try {
-            const int column = model_.pickDepartment(image - 1000);
-            refresh();
-            if (column >= 0)
-                goToCell(model_.currentRow(), column);
-            grid_->setFocus();
-        } catch (const std::exception& e) {
-            reportError(e);
-            refresh();
-        }
+        pickForCurrentRow([this, image] { return model_.pickDepartment(image - 1000); });
     });
     connect(accountTree_, &TreePicker::nodeActivated, this, [this](int image, const QString&) {
-        try {
-            const int column = model_.pickCounterAccount(image - 1000);
-            refresh();
-            if (column >= 0)
-                goToCell(model_.currentRow(), column);
-            grid_->setFocus();
-        } catch (const std::exception& e) {
-            reportError(e);
-            refresh();
-        }
+        pickForCurrentRow([this, image] { return model_.pickCounterAccount(image - 1000); });
     });
     // A double click or Enter on an entry.
     connect(descriptions_, &QTableWidget::cellActivated, this, [this](int row, int column) {
-        try {
-            const int next = model_.pickDescription(row, column);
-            refresh();
-            if (next >= 0)
-                goToCell(model_.currentRow(), next);
-            grid_->setFocus();
-        } catch (const std::exception& e) {
-            reportError(e);
-            refresh();
-        }
+        pickForCurrentRow([this, row, column] { return model_.pickDescription(row, column); });
     });
     connect(descriptions_, &QWidget::customContextMenuRequested, this,
             &TMotoTyo_f::descriptionContextMenu);
@@ -949,12 +896,12 @@ void TMotoTyo_f::writePreference(const std::function<void()>& write) {
 // Buttons
 
 void TMotoTyo_f::PrintClick() {
-    if (printing_ || !model_.printAvailable())
+    if (!model_.printAvailable())
         return;
-    printing_ = true;
-    PrepareLedgerPrint(ctx_, model_);
-    ShowPrintPreview(this, ctx_);
-    printing_ = false;
+    printOnce([this] {
+        PrepareLedgerPrint(ctx_, model_);
+        ShowPrintPreview(this, ctx_);
+    });
 }
 
 void TMotoTyo_f::TrashClick() {
@@ -980,8 +927,17 @@ void TMotoTyo_f::NewSlipClick() {
     refresh();
 }
 
-void TMotoTyo_f::HelpClick() {
-    ShowHelp(this, kHelpTopic);
+void TMotoTyo_f::pickForCurrentRow(const std::function<int()>& pick) {
+    try {
+        const int column = pick();
+        refresh();
+        if (column >= 0)
+            goToCell(model_.currentRow(), column);
+        grid_->setFocus();
+    } catch (const std::exception& e) {
+        reportError(e);
+        refresh();
+    }
 }
 
 void TMotoTyo_f::reportError(const std::exception& e) {
@@ -997,21 +953,6 @@ void TMotoTyo_f::showEvent(QShowEvent* event) {
         goToCell(model_.currentRow(), model_.currentColumn());
         grid_->setFocus();
     }
-}
-
-void TMotoTyo_f::closeEvent(QCloseEvent* event) {
-    WindowState(ctx_).save(this, kWindowName);
-    QDialog::closeEvent(event);
-}
-
-void TMotoTyo_f::done(int result) {
-    WindowState(ctx_).save(this, kWindowName);
-    QDialog::done(result);
-}
-
-void TMotoTyo_f::keyPressEvent(QKeyEvent* event) {
-    if (!OpenHelpOnF1(this, event, kHelpTopic))
-        QDialog::keyPressEvent(event);
 }
 
 void OpenLedger(QWidget* parent, AppContext& ctx) {

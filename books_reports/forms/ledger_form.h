@@ -4,31 +4,24 @@
 // carried-forward row, the totals row stays fixed below it; with the simple-edit option a bottom
 // panel holds the calendar, the department and account trees and the description list.
 
+#include "books/forms/bookdialog.h"
 #include "books_reports/core/ledger.h"
-
-#include <QDialog>
 
 #include <functional>
 
-class QAction;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class QSplitter;
 class QStackedWidget;
-class QTableView;
 class QTableWidget;
-class QToolButton;
 
 namespace sora {
 
-class AppContext;
 class CalendarPanel;
-class PeriodBarWidget;
 class TreeCombo;
 class TreePicker;
 
-class TMotoTyo_f : public QDialog {
+class TMotoTyo_f : public BookDialog {
     Q_OBJECT
 
 public:
@@ -38,9 +31,7 @@ public:
     LedgerModel& model() { return model_; }
 
     // The widgets, for tests.
-    QTableView* grid() const { return grid_; }
     QTableWidget* footer() const { return footer_; }
-    PeriodBarWidget* periodBar() const { return bar_; }
     TreeCombo* departmentCombo() const { return deptCombo_; }
     TreeCombo* accountCombo() const { return accountCombo_; }
     QWidget* bottomPanel() const { return bottom_; }
@@ -67,12 +58,8 @@ public Q_SLOTS:
     void PrintClick();
     void TrashClick();
     void NewSlipClick();
-    void HelpClick();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -96,29 +83,23 @@ private:
     void descriptionContextMenu(const QPoint& pos);
     void writePreference(const std::function<void()>& write);
     void runRowCommand(const std::function<void()>& command);
+    // A pick in the calendar, a tree or the description list for the current row: the grid is
+    // shown again with the cursor in the column the pick returns (none when refused).
+    void pickForCurrentRow(const std::function<int()>& pick);
     void reportError(const std::exception& e);
     QWidget* openEditor() const;
 
-    AppContext& ctx_;
     LedgerModel model_;
-    bool printing_ = false;
-    bool syncing_ = false;
-    bool widthsApplied_ = false;
-    bool widthsErrorShown_ = false;
 
-    QMenuBar* menuBar_ = nullptr;
     QWidget* top_ = nullptr;
     TreeCombo* deptCombo_ = nullptr;
     TreeCombo* accountCombo_ = nullptr;
-    PeriodBarWidget* bar_ = nullptr;
     QToolButton* trashButton_ = nullptr;
     QToolButton* printButton_ = nullptr;
     QToolButton* newSlipButton_ = nullptr;
-    QToolButton* helpButton_ = nullptr;
     QLabel* slipRowLabel_ = nullptr;
     QSplitter* splitter_ = nullptr;
     // The lines are drawn from the model as they come into view: a grid model over LedgerModel.
-    QTableView* grid_ = nullptr;
     class GridModel;
     GridModel* gridModel_ = nullptr;
     QTableWidget* footer_ = nullptr;
@@ -130,7 +111,6 @@ private:
     QTableWidget* descriptions_ = nullptr;
 
     QMenu* editMenu_ = nullptr;
-    QAction* printAction_ = nullptr;
     QList<QAction*> inCellActions_; // 元に戻す, 切り取り, コピー, 貼り付け, 全て選択, 摘要辞書登録
     QAction* rowSeparator_ = nullptr;
     QAction* insertAction_ = nullptr;

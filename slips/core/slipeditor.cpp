@@ -82,7 +82,7 @@ QVector<SlipListMonth> GroupSlipsByFiscalMonth(const QVector<DateRange>& months,
 }
 
 SlipEditor::SlipEditor(AppContext& ctx, QVector<itiranSet>& ledgerClipboard)
-    : ctx_(ctx), clipboard_(ledgerClipboard), dictionary_(ctx) {}
+    : ctx_(ctx), clipboard_(ledgerClipboard) {}
 
 // ---------------------------------------------------------------------------------------------
 // Opening and states
@@ -421,16 +421,12 @@ void SlipEditor::setSelection(int firstLine, int lastLine) {
 }
 
 void SlipEditor::beginCellEdit(int line, int column) {
-    editLine_ = line;
-    editCol_ = column;
-    editStartText_ = cellText(line, column);
+    edit_.begin(line, column, cellText(line, column));
 }
 
 bool SlipEditor::finishCellEdit(int line, int column, const QString& text) {
     const QString before =
-        line == editLine_ && column == editCol_ ? editStartText_ : cellText(line, column);
-    editLine_ = 0;
-    editCol_ = -1;
+        edit_.finish(line, column, [this, line, column] { return cellText(line, column); });
     if (!editable_ || !validLine(line) || !columnEditable(column) || text == before)
         return true;
     itiranSet& l = lineAt(line);
@@ -532,41 +528,33 @@ QVector<TreeNode> SlipEditor::accountTree() const {
 // ---------------------------------------------------------------------------------------------
 // Descriptions
 
-void SlipEditor::lineAccountsForDictionary(int line, int& debit, int& credit) const {
+DictionaryAccounts SlipEditor::lineAccountsForDictionary(int line) const {
     const itiranSet& l = lineAt(line);
-    if (kind_ == kSlipTransfer) {
-        debit = l.Kariid;
-        credit = l.Kasiid;
-    } else {
-        debit = kCashAccount;
-        credit = l.Aiteid;
-    }
+    if (kind_ == kSlipTransfer)
+        return DictionaryAccounts{l.Kariid, l.Kasiid};
+    return DictionaryAccounts{kCashAccount, l.Aiteid};
 }
 
 void SlipEditor::loadLineDescriptions(int line) {
     const itiranSet& l = lineAt(line);
     if (kind_ == kSlipTransfer)
-        dictionary_.LoadDescriptions(l.Kariid, l.Kasiid, true);
+        descriptions_.dictionary().LoadDescriptions(l.Kariid, l.Kasiid, true);
     else
-        dictionary_.LoadAccountDescriptions(l.Aiteid);
+        descriptions_.dictionary().LoadAccountDescriptions(l.Aiteid);
 }
 
 DescriptionGrid SlipEditor::descriptionGrid() const {
-    return dictionary_.FillDescriptionGrid(prefs_.values().cellsPerRow);
+    return descriptions_.grid();
 }
 
 bool SlipEditor::descriptionCellHasEntry(int row, int column) const {
-    const DescriptionGrid grid = descriptionGrid();
-    if (row < 0 || row >= grid.rows || column < 0 || column >= grid.columns)
-        return false;
-    return grid.cell(row, column).id > 0;
+    return descriptions_.cellHasEntry(row, column);
 }
 
 int SlipEditor::pickDescription(int row, int column) {
-    if (!editable_ || !descriptionCellHasEntry(row, column) || !validLine(curLine_))
+    if (!editable_ || !descriptions_.cellHasEntry(row, column) || !validLine(curLine_))
         return -1;
-    const QString text = descriptionGrid().cell(row, column).text;
-    lineAt(curLine_).Tekiyou = text;
+    lineAt(curLine_).Tekiyou = descriptions_.cellText(row, column);
     const int tekiyo = columnOf(QStringLiteral("tekiyo"));
     curCol_ = std::min(tekiyo + 1, columnCount() - 1);
     changedIfContent();
@@ -574,39 +562,22 @@ int SlipEditor::pickDescription(int row, int column) {
 }
 
 InputRequest SlipEditor::addDescriptionRequest() {
-    pendingDescriptionId_ = 0;
-    ctx_.hand.HandOverText.clear();
-    return InputRequest{QString(), QStringLiteral("摘要追加"), QString(), true};
+    return descriptions_.addRequest();
 }
 
 InputRequest SlipEditor::correctDescriptionRequest(int row, int column) {
-    if (!descriptionCellHasEntry(row, column))
-        return addDescriptionRequest();
-    const DescriptionCell cell = descriptionGrid().cell(row, column);
-    pendingDescriptionId_ = cell.id;
-    ctx_.hand.HandOverText = cell.text;
-    return InputRequest{QString(), QStringLiteral("摘要訂正"), cell.text, true};
+    return descriptions_.correctRequest(row, column);
 }
 
 void SlipEditor::finishDescriptionDialog(const InputDialogModel& dialog) {
-    if (!dialog.confirmed() || !validLine(curLine_))
+    if (!validLine(curLine_))
         return;
-    int debit = 0, credit = 0;
-    lineAccountsForDictionary(curLine_, debit, credit);
-    SaveDescription(ctx_, pendingDescriptionId_, debit, credit, ctx_.hand.HandOverText);
-    loadLineDescriptions(curLine_);
+    if (descriptions_.finishDialog(dialog, lineAccountsForDictionary(curLine_)))
+        loadLineDescriptions(curLine_);
 }
 
 void SlipEditor::deleteDescription(int row, int column) {
-    if (!descriptionCellHasEntry(row, column))
-        return;
-    const int id = descriptionGrid().cell(row, column).id;
-    if (ctx_.prompter().askWithDefault(QStringLiteral("削除してもいいですか"),
-                                       QStringLiteral("削除確認"), Buttons::YesNo,
-                                       Answer::No) != Answer::Yes)
-        return;
-    DeleteDescription(ctx_, id);
-    if (validLine(curLine_))
+    if (descriptions_.deleteEntry(row, column) && validLine(curLine_))
         loadLineDescriptions(curLine_);
 }
 
@@ -622,22 +593,14 @@ InCellCommands SlipEditor::inCellCommands(bool canUndo, const QString& selectedT
 }
 
 bool SlipEditor::canRegisterSelection(const QString& selected) const {
-    return editable_ && !selected.isEmpty() && !dictionary_.DescriptionExists(selected);
+    return editable_ && descriptions_.canRegister(selected);
 }
 
 bool SlipEditor::registerSelection(const QString& selected) {
     if (!canRegisterSelection(selected) || !validLine(curLine_))
         return false;
-    if (ctx_.prompter().ask(QStringLiteral("摘要辞書に登録しますか"), QString(), Buttons::YesNo) !=
-        Answer::Yes)
+    if (!descriptions_.registerText(selected, lineAccountsForDictionary(curLine_)))
         return false;
-    if (const QString problem = DictionaryTextProblem(selected); !problem.isEmpty()) {
-        ctx_.prompter().message(problem, kConfirm);
-        return false;
-    }
-    int debit = 0, credit = 0;
-    lineAccountsForDictionary(curLine_, debit, credit);
-    SaveDescription(ctx_, 0, debit, credit, selected);
     loadLineDescriptions(curLine_);
     return true;
 }
@@ -677,17 +640,10 @@ void SlipEditor::copyRows() {
     if (!editable_)
         return;
     QVector<itiranSet> copied;
-    for (int line = first_; line <= last_; ++line) {
-        if (!rowShowsText(line))
-            continue;
-        itiranSet c = lineAt(line);
-        c.id = 0;
-        c.CutMark = c.DeletedMark = false;
-        c.FurikaeBetu = kind_;
-        copied.push_back(c);
-    }
-    if (!copied.isEmpty())
-        clipboard_ = copied;
+    for (int line = first_; line <= last_; ++line)
+        if (rowShowsText(line))
+            copied.push_back(lineAt(line));
+    clipboard_.fill(copied, {false, kind_});
 }
 
 void SlipEditor::cutRows() {
@@ -698,10 +654,7 @@ void SlipEditor::cutRows() {
         if (!rowShowsText(line))
             continue;
         itiranSet& l = lineAt(line);
-        itiranSet c = l;
-        c.CutMark = c.DeletedMark = false;
-        c.FurikaeBetu = kind_;
-        cut.push_back(c);
+        cut.push_back(l);
         // The stored row stays marked so that the next save removes it, unless the line is
         // pasted back into this slip first.
         const int id = l.id;
@@ -711,10 +664,8 @@ void SlipEditor::cutRows() {
             l.CutMark = true;
         }
     }
-    if (cut.isEmpty())
-        return;
-    clipboard_ = cut;
-    markChanged();
+    if (clipboard_.fill(cut, {true, kind_}))
+        markChanged();
 }
 
 void SlipEditor::normalisePasted(itiranSet& c) const {
@@ -765,7 +716,7 @@ bool SlipEditor::pasteRows() {
     if (!editable_ || clipboard_.isEmpty() || !validLine(curLine_))
         return false;
     if (isCashKind(kind_)) {
-        for (const itiranSet& c : clipboard_) {
+        for (const itiranSet& c : clipboard_.lines()) {
             if (c.FurikaeBetu != kind_) {
                 ctx_.prompter().message(
                     QStringLiteral("振替の種別が違いますので貼り付けが出来ません"), kConfirm);
@@ -776,8 +727,9 @@ bool SlipEditor::pasteRows() {
     // The lines as they land; a line that could not be stored is refused before anything moves.
     QVector<itiranSet> pasted;
     bool overwrites = false;
-    for (int k = 0; k < clipboard_.size() && curLine_ + k <= kSlipLines; ++k) {
-        itiranSet c = clipboard_.at(k);
+    const QVector<itiranSet>& clip = clipboard_.lines();
+    for (int k = 0; k < clip.size() && curLine_ + k <= kSlipLines; ++k) {
+        itiranSet c = clip.at(k);
         normalisePasted(c);
         const QString problem = LineSidesProblem(c, kind_);
         if (!problem.isEmpty()) {
@@ -798,7 +750,7 @@ bool SlipEditor::pasteRows() {
         if (l.id > 0)
             storedBefore.insert(l.id);
     QSet<int> clipIds;
-    for (const itiranSet& c : clipboard_)
+    for (const itiranSet& c : clip)
         if (c.id > 0)
             clipIds.insert(c.id);
 
@@ -846,8 +798,8 @@ bool SlipEditor::deleteRows() {
         undo ? QStringLiteral("削除を取り消しますか")
              : QStringLiteral(
                    "登録した時点で削除されますが、削除しますか\r\n未登録データはクリアされます");
-    if (ctx_.prompter().askWithDefault(question, QStringLiteral("削除確認"), Buttons::YesNo,
-                                       undo ? Answer::Yes : Answer::No) != Answer::Yes)
+    if (!ConfirmRowCommand(ctx_.prompter(), question, QStringLiteral("削除確認"),
+                           undo ? Answer::Yes : Answer::No))
         return false;
     for (int line = first_; line <= last_; ++line) {
         itiranSet& l = lineAt(line);

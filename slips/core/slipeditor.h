@@ -8,8 +8,9 @@
 
 #include "books/core/caches.h"
 #include "books/core/formprefs.h"
-#include "slips/core/dictionary.h"
-#include "slips/core/inputdialog.h"
+#include "slips/core/celledit.h"
+#include "slips/core/descriptionlist.h"
+#include "slips/core/rowclipboard.h"
 #include "slips/core/slip.h"
 
 #include <QString>
@@ -197,7 +198,7 @@ public:
 
     // --- description grid ---
     DescriptionGrid descriptionGrid() const;
-    const DescriptionDictionary& dictionary() const { return dictionary_; }
+    const DescriptionDictionary& dictionary() const { return descriptions_.dictionary(); }
     // Double click on a cell of the description grid: the text becomes the current line's
     // description. Returns the column the cursor moves to, or -1 for an empty cell.
     int pickDescription(int row, int column);
@@ -281,7 +282,7 @@ private:
     void changedIfContent();
     bool acceptDate(int date, bool fromCalendar);
     void loadLineDescriptions(int line);
-    void lineAccountsForDictionary(int line, int& debit, int& credit) const;
+    DictionaryAccounts lineAccountsForDictionary(int line) const;
     void normalisePasted(itiranSet& line) const;
     itiranSet& lineAt(int line);
     const itiranSet& lineAt(int line) const;
@@ -290,14 +291,14 @@ private:
     void rebuildSlipList();
 
     AppContext& ctx_;
-    QVector<itiranSet>& clipboard_;
-    DescriptionDictionary dictionary_;
+    RowClipboard clipboard_;
     SlipLines lines_;
     SlipState state_ = SlipState::New;
     SlipState captionState_ = SlipState::New; // "変更" keeps the caption of the state before
     SlipCommands commands_;
     FormPreferenceStore prefs_{QStringLiteral("振替"), QStringLiteral("上部分背景色"),
                                QStringLiteral("下部分背景色")};
+    DescriptionList descriptions_{ctx_, prefs_};
     QString modeText_;
     bool editable_ = true;
     int kind_ = 1;
@@ -311,11 +312,8 @@ private:
     int curCol_ = 0;
     int first_ = 1;
     int last_ = 1;
-    int editLine_ = 0;
-    int editCol_ = -1;
-    QString editStartText_;
+    CellEditStart edit_;
     QVector<int> displaced_; // rows of this slip a paste replaced: removed at the next save
-    int pendingDescriptionId_ = 0;
     bool listOpened_ = false;
     bool printing_ = false;
     QVector<SlipListMonth> list_;

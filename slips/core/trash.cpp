@@ -94,7 +94,7 @@ QVector<int> SlipTrashModel::LineWidths() {
     return {120, 70, 120, 200, 120, 120, 70};
 }
 
-SlipTrashModel::SlipTrashModel(AppContext& ctx) : ctx_(ctx) {
+SlipTrashModel::SlipTrashModel(AppContext& ctx) : TrashModel(ctx) {
     reload();
 }
 
@@ -137,11 +137,6 @@ TrashedSlipLines SlipTrashModel::linesOfRow(int row) const {
     out.footer[1] = MoneyText(true, total);
     out.footer[6] = MoneyText(true, total);
     return out;
-}
-
-void SlipTrashModel::setSelection(int first, int last) {
-    first_ = std::min(first, last);
-    last_ = std::max(first, last);
 }
 
 QVector<int> SlipTrashModel::selectedSlipNumbers() const {
@@ -201,7 +196,7 @@ QVector<int> RowTrashModel::Widths() {
     return {50, 75, 70, 120, 120, 180, 120, 70};
 }
 
-RowTrashModel::RowTrashModel(AppContext& ctx) : ctx_(ctx) {
+RowTrashModel::RowTrashModel(AppContext& ctx) : TrashModel(ctx) {
     const QString range = ctx_.hand.HandOverText;
     from_ = static_cast<int>(NumberFromText(CsvItem(range, 1)));
     to_ = static_cast<int>(NumberFromText(CsvItem(range, 2)));
@@ -239,7 +234,7 @@ bool RowTrashModel::reload() {
     return !rows_.isEmpty();
 }
 
-void RowTrashModel::setSelection(int first, int last) {
+void TrashModel::setSelection(int first, int last) {
     first_ = std::min(first, last);
     last_ = std::max(first, last);
 }

@@ -30,7 +30,32 @@ struct TrashedSlipLines {
     QStringList footer; // the totals under "借方金額" and "貸方金額"
 };
 
-class SlipTrashModel {
+// What both trash bins share: the selected list rows (from 1), the three commands (each asks,
+// acts on Yes and rebuilds the list) and whether the window is to close.
+class TrashModel {
+public:
+    virtual ~TrashModel() = default;
+
+    void setSelection(int first, int last);
+    int firstSelected() const { return first_; }
+    int lastSelected() const { return last_; }
+
+    virtual void restoreSelected() = 0;
+    virtual void deleteSelected() = 0;
+    virtual void emptyTrash() = 0;
+    // The window closes itself when an action left the list empty and after emptying.
+    bool closed() const { return closed_; }
+
+protected:
+    explicit TrashModel(AppContext& ctx) : ctx_(ctx) {}
+
+    AppContext& ctx_;
+    int first_ = 1;
+    int last_ = 1;
+    bool closed_ = false;
+};
+
+class SlipTrashModel : public TrashModel {
 public:
     static QStringList ListCaptions();
     static QVector<int> ListWidths();
@@ -46,30 +71,20 @@ public:
     // The lines of the slip in list row `row` (from 1); empty when there is none.
     TrashedSlipLines linesOfRow(int row) const;
 
-    void setSelection(int first, int last);
-    int firstSelected() const { return first_; }
-    int lastSelected() const { return last_; }
-
     // "データを戻す" / "データを元に戻す": asks, restores the selected slips on Yes, leaves
     // "元に戻す" for the caller whatever the answer, rebuilds the list.
-    void restoreSelected();
+    void restoreSelected() override;
     // "データを削除する" / "データを削除": asks, deletes the selected slips for good on Yes, leaves
     // "削除", rebuilds.
-    void deleteSelected();
+    void deleteSelected() override;
     // "ゴミ箱を空にする": asks; on Yes deletes every trashed slip, leaves "空にする" and closes.
-    void emptyTrash();
-    // The window closes itself when an action left the list empty and after emptying.
-    bool closed() const { return closed_; }
+    void emptyTrash() override;
 
 private:
     void afterAction();
     QVector<int> selectedSlipNumbers() const;
 
-    AppContext& ctx_;
     QVector<TrashedSlip> slips_;
-    int first_ = 1;
-    int last_ = 1;
-    bool closed_ = false;
 };
 
 // One row of the ledger-row trash.
@@ -80,7 +95,7 @@ struct TrashedRow {
         cells; // "id", "日付", "借方金額", "部門", "借方科目", "摘要", "貸方科目", "貸方金額"
 };
 
-class RowTrashModel {
+class RowTrashModel : public TrashModel {
 public:
     static QStringList Captions();
     static QVector<int> Widths();
@@ -97,29 +112,20 @@ public:
     bool reload();
     const QVector<TrashedRow>& rows() const { return rows_; }
 
-    void setSelection(int first, int last);
-    int firstSelected() const { return first_; }
-    int lastSelected() const { return last_; }
-
     // Ask, act on Yes, rebuild the list. The ledger is told ("変更") whenever rows were restored
     // or deleted, and the window closes when the list is left empty.
-    void restoreSelected();
-    void deleteSelected();
+    void restoreSelected() override;
+    void deleteSelected() override;
     // Asks; on Yes deletes every trashed ledger row (of every date), leaves "変更" and closes.
-    void emptyTrash();
-    bool closed() const { return closed_; }
+    void emptyTrash() override;
 
 private:
     void afterAction(bool changed);
     QVector<int> selectedIds() const;
 
-    AppContext& ctx_;
     int from_ = 0;
     int to_ = 0;
     QVector<TrashedRow> rows_;
-    int first_ = 1;
-    int last_ = 1;
-    bool closed_ = false;
 };
 
 } // namespace sora

@@ -162,7 +162,7 @@ void TrashWindow::buildList(const QStringList& captions, const QVector<int>& wid
             first = std::min(first, i.row());
             last = std::max(last, i.row());
         }
-        modelSelection(first + 1, last + 1);
+        model().setSelection(first + 1, last + 1);
     });
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int, int old, int) {
         if (!filling_ && row != old && row >= 0)
@@ -180,7 +180,7 @@ void TrashWindow::selectRows(int first, int last) {
 }
 
 void TrashWindow::afterAction() {
-    if (modelClosed()) {
+    if (model().closed()) {
         accept();
         return;
     }
@@ -193,7 +193,7 @@ void TrashWindow::reportError(const std::exception& e) {
 
 void TrashWindow::RestoreClick() {
     try {
-        restoreSelected();
+        model().restoreSelected();
     } catch (const std::exception& e) {
         reportError(e);
     }
@@ -202,7 +202,7 @@ void TrashWindow::RestoreClick() {
 
 void TrashWindow::DeleteClick() {
     try {
-        deleteSelected();
+        model().deleteSelected();
     } catch (const std::exception& e) {
         reportError(e);
     }
@@ -211,11 +211,11 @@ void TrashWindow::DeleteClick() {
 
 void TrashWindow::EmptyClick() {
     try {
-        emptyTrash();
+        model().emptyTrash();
     } catch (const std::exception& e) {
         reportError(e);
     }
-    if (modelClosed())
+    if (model().closed())
         accept();
 }
 

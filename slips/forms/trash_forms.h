@@ -49,12 +49,8 @@ protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // The model's commands and state.
-    virtual void restoreSelected() = 0;
-    virtual void deleteSelected() = 0;
-    virtual void emptyTrash() = 0;
-    virtual bool modelClosed() const = 0;
-    virtual void modelSelection(int first, int last) = 0;
+    // The model of the list, its commands and state.
+    virtual TrashModel& model() = 0;
     // Fills the list from the model.
     virtual void fillList() = 0;
     virtual void currentRowChanged(int row) { Q_UNUSED(row); }
@@ -87,17 +83,12 @@ class TDenGomiF : public TrashWindow {
 public:
     explicit TDenGomiF(AppContext& ctx, QWidget* parent = nullptr);
 
-    SlipTrashModel& model() { return model_; }
+    SlipTrashModel& model() override { return model_; }
     QTableWidget* lineGrid() const { return lines_; }
     // The slip whose lines are shown (list row from 1; 0 = none).
     int shownRow() const { return shownRow_; }
 
 protected:
-    void restoreSelected() override { model_.restoreSelected(); }
-    void deleteSelected() override { model_.deleteSelected(); }
-    void emptyTrash() override { model_.emptyTrash(); }
-    bool modelClosed() const override { return model_.closed(); }
-    void modelSelection(int first, int last) override { model_.setSelection(first, last); }
     void fillList() override;
     void currentRowChanged(int row) override;
 
@@ -116,14 +107,9 @@ class TGomiF : public TrashWindow {
 public:
     explicit TGomiF(AppContext& ctx, QWidget* parent = nullptr);
 
-    RowTrashModel& model() { return model_; }
+    RowTrashModel& model() override { return model_; }
 
 protected:
-    void restoreSelected() override { model_.restoreSelected(); }
-    void deleteSelected() override { model_.deleteSelected(); }
-    void emptyTrash() override { model_.emptyTrash(); }
-    bool modelClosed() const override { return model_.closed(); }
-    void modelSelection(int first, int last) override { model_.setSelection(first, last); }
     void fillList() override;
     void changeEvent(QEvent* event) override;
 

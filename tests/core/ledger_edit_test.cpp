@@ -308,3 +308,63 @@ TEST(LedgerEdit, PasteDateStaysInThePeriodShown) {
     for (const Case& c : cases)
         EXPECT_EQ(PasteDate(c.from, c.to, c.day), c.expected) << c.from << " " << c.day;
 }
+
+TEST(LedgerEdit, DescriptionEntriesAreTiedToTheLedgerAndCounterAccounts) {
+    EditFixture f;
+    const int a = f.ledgerRow(20240405, 1, f.dues, 500);
+    LedgerModel m(f.ctx, f.clipboard);
+    m.open(20240415);
+    auto entries = [&f](const QString& text) {
+        return f.ctx.books.db().count(
+            QStringLiteral("SELECT * FROM TekiyoTable WHERE Karikata=1 AND Kasikata=?1 AND "
+                           "TekiyoName=?2"),
+            {f.dues, text});
+    };
+
+    // The input line has no counter account yet: nothing to tie an entry to.
+    m.enterCell(3, 5);
+    EXPECT_FALSE(m.canRegisterSelection(QStringLiteral("会費")));
+    InputDialogModel none(f.ctx, m.addDescriptionRequest());
+    none.setField(0, QStringLiteral("会費"));
+    none.enter(0);
+    m.finishDescriptionDialog(none);
+    EXPECT_EQ(f.ctx.books.db().count(QStringLiteral("SELECT * FROM TekiyoTable")), 0);
+
+    ASSERT_EQ(m.enterCell(2, 5), 5);
+    ASSERT_EQ(m.picker(), LedgerPicker::Description);
+    InputDialogModel add(f.ctx, m.addDescriptionRequest());
+    add.setField(0, QStringLiteral("四月分会費"));
+    add.enter(0);
+    m.finishDescriptionDialog(add);
+    EXPECT_EQ(entries(QStringLiteral("四月分会費")), 1);
+    EXPECT_EQ(m.descriptionGrid().cell(0, 0).text, QStringLiteral("四月分会費"));
+
+    InputDialogModel correct(f.ctx, m.correctDescriptionRequest(0, 0));
+    EXPECT_EQ(correct.field(0), QStringLiteral("四月分会費"));
+    correct.setField(0, QStringLiteral("会費"));
+    correct.enter(0);
+    m.finishDescriptionDialog(correct);
+    EXPECT_EQ(entries(QStringLiteral("会費")), 1);
+    EXPECT_EQ(entries(QStringLiteral("四月分会費")), 0);
+
+    // Picking an entry stores it as the row's description.
+    EXPECT_EQ(m.pickDescription(0, 0), 6);
+    EXPECT_EQ(f.only(a).Tekiyou, QStringLiteral("会費"));
+
+    EXPECT_FALSE(m.canRegisterSelection(QStringLiteral("会費")));
+    ASSERT_TRUE(m.canRegisterSelection(QStringLiteral("年会費")));
+    EXPECT_FALSE(m.registerSelection(QStringLiteral("年会費")));
+    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("摘要辞書に登録しますか"));
+    f.prompter.push(Answer::Yes);
+    EXPECT_TRUE(m.registerSelection(QStringLiteral("年会費")));
+    EXPECT_EQ(entries(QStringLiteral("年会費")), 1);
+    EXPECT_EQ(m.descriptionGrid().cell(0, 1).text, QStringLiteral("年会費"));
+
+    m.deleteDescription(0, 0);
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
+    EXPECT_EQ(entries(QStringLiteral("会費")), 1) << "No keeps the entry";
+    f.prompter.push(Answer::Yes);
+    m.deleteDescription(0, 0);
+    EXPECT_EQ(entries(QStringLiteral("会費")), 0);
+    EXPECT_EQ(m.descriptionGrid().cell(0, 0).text, QStringLiteral("年会費"));
+}

@@ -1,7 +1,11 @@
-// The journal book window: merged cells, the slip menu and the conversion of ticked rows.
+// The journal book window: merged cells, the slip menu, the conversion of ticked rows, closing
+// and the column widths.
 
 #include "core/ledger_fixture.h"
+#include "forms/offscreen_screen.h"
 
+#include "books/core/ini.h"
+#include "books/core/textfile.h"
 #include "books/forms/periodbar_widget.h"
 #include "books_reports/forms/journalbook_form.h"
 
@@ -12,6 +16,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+
 using namespace sora;
 
 class JournalBookFormTest : public QObject {
@@ -20,6 +26,8 @@ class JournalBookFormTest : public QObject {
 private Q_SLOTS:
     void showsTheMonthWithMergedCells();
     void convertsTickedRowsIntoOneSlip();
+    void closingAsksWhileTicksWaitAndKeepsThePlace();
+    void aFailedColumnWidthWriteIsToldOnce();
 };
 
 void JournalBookFormTest::showsTheMonthWithMergedCells() {
@@ -86,5 +94,53 @@ void JournalBookFormTest::convertsTickedRowsIntoOneSlip() {
     QVERIFY(form.cancelButton()->isHidden());
 }
 
-QTEST_MAIN(JournalBookFormTest)
+void JournalBookFormTest::closingAsksWhileTicksWaitAndKeepsThePlace() {
+    soratest::LedgerFixture f;
+    f.ledgerRow(20240405, f.account("消耗品費"), 1, 300);
+    const QString ini = f.ctx.path(QStringLiteral("form.ini"));
+    {
+        TNikiF form(f.ctx);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(1000, 700);
+        form.ConvertClick();
+        form.rowClicked(1);
+        QVERIFY(!form.close()); // No: the ticks stay
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("編集をキャンセルしますか"));
+        QCOMPARE(f.prompter.prompts().last().defaultAnswer, Answer::No);
+        QVERIFY(form.isVisible());
+        QVERIFY(ReadIni(ini, "TNikiF", "Width").isEmpty());
+        f.prompter.push(Answer::Yes);
+        QVERIFY(form.close());
+        QCOMPARE(ReadIni(ini, "TNikiF", "Width"), QStringLiteral("1000"));
+    }
+    TNikiF again(f.ctx);
+    QCOMPARE(again.size(), QSize(1000, 700));
+}
+
+void JournalBookFormTest::aFailedColumnWidthWriteIsToldOnce() {
+    soratest::LedgerFixture f;
+    TNikiF form(f.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    f.prompter.clear();
+    SetWriteFault([](const QString&, WriteStep) { return ENOSPC; });
+    // A drag resizes a column many times.
+    for (int width : {120, 130, 140})
+        form.grid()->setColumnWidth(2, width);
+    SetWriteFault({});
+    QCOMPARE(f.prompter.prompts().size(), 1);
+    QCOMPARE(f.prompter.prompts().last().caption, QStringLiteral("エラー"));
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("GridSize.dat")),
+             qPrintable(f.prompter.lastText()));
+    form.grid()->setColumnWidth(2, 150);
+    QCOMPARE(f.prompter.prompts().size(), 1);
+}
+
+int main(int argc, char** argv) {
+    soratest::UseOffscreenScreen(1280, 900);
+    QApplication app(argc, argv);
+    JournalBookFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "journalbook_form_test.moc"
