@@ -402,11 +402,13 @@ struct Undo {
     }
 
     void writeSettings(const QStringList& lines) {
-        settingsWritten = true; // a failed safe write leaves the old bytes; restoring is harmless
-        WriteTextLines(settingsFile, lines);
+        WriteTextLines(settingsFile, lines); // a failed safe write leaves the old bytes
+        settingsWritten = true;
     }
 
-    void run() noexcept {
+    // Returns false when the settings file could not get its old bytes back: it then names the
+    // new state, so the folders stay where they are and the books of that state are opened.
+    bool run() noexcept {
         try {
             ctx.books.endSession();
         } catch (...) {
@@ -415,6 +417,12 @@ struct Undo {
             try {
                 WriteFileSafely(settingsFile, settingsBytes);
             } catch (...) {
+                try {
+                    LoadSettings(ctx);
+                    openCurrentBooks(ctx);
+                } catch (...) {
+                }
+                return false;
             }
         }
         for (auto it = moves.crbegin(); it != moves.crend(); ++it)
@@ -434,6 +442,7 @@ struct Undo {
             } catch (...) {
             }
         }
+        return true;
     }
 };
 
@@ -669,8 +678,8 @@ void CarryOutRenewal(AppContext& ctx, const RenewalPlan& plan, const RenewalProg
         stepDone(QStringLiteral("reopen"));
         report(progress, 100, QStringLiteral("完了しました"));
     } catch (...) {
-        undo.run();
-        DeleteFiles(staging);
+        if (undo.run())
+            DeleteFiles(staging);
         throw;
     }
 }

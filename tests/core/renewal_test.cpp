@@ -430,6 +430,28 @@ TEST(Renewal, AFailureAtAnyStepLeavesBooksAndSettingsAsTheyWere) {
     }
 }
 
+TEST(Renewal, SettingsThatCannotBeTakenBackKeepTheNewDataSet) {
+    // The new books fail to open and the settings file cannot get its old bytes back: it names
+    // the new period, so the new data set must stay where it names it.
+    RenewalBooks f;
+    SetRenewalFault([](const QString& at) {
+        if (at != "reopen")
+            return;
+        SetWriteFault([](const QString& path, WriteStep) {
+            return path.endsWith("KankyoSet.ini") ? ENOSPC : 0;
+        });
+        throw FileError("injected");
+    });
+    f.prompter.push(Answer::Yes);
+    EXPECT_ANY_THROW(RenewFiscalYear(f.ctx, "2025", day(20250410)));
+    SetRenewalFault({});
+    SetWriteFault({});
+    EXPECT_TRUE(f.settingsText().contains("データ=2025"));
+    EXPECT_TRUE(QFileInfo::exists(f.file("dat/2025/SiwakeTable.dat")));
+    EXPECT_EQ(f.ctx.Seti.CurrentPeriod, 2);
+    EXPECT_EQ(f.ctx.books.datasetDir(), f.file("dat/2025"));
+}
+
 TEST(Renewal, CancelRestoresThePreviousPeriod) {
     RenewalBooks f;
     const QString oldSettings = f.settingsText();
