@@ -8,6 +8,7 @@
 #include "cli/cli_books.h"
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
+#include "cli/cli_maintenance.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
@@ -46,7 +47,9 @@ const char* kUsage =
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
-    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n"
+    "  backup [--to DIR]                    a manual backup of the current data set\n"
+    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -152,6 +155,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("report"), {CliReport, false}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
+            {QStringLiteral("backup"), {CliBackup, true}},
+            {QStringLiteral("restore"), {CliRestore, true}},
+            {QStringLiteral("period-select"), {CliPeriodSelect, false}}, // joins "period"
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
