@@ -9,6 +9,7 @@
 #include "books_reports/forms/ledger_form.h"
 #include "books_reports/forms/monthly_view_form.h"
 #include "books_reports/forms/report_links.h"
+#include "maintenance/forms/maintenance_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
 
@@ -22,6 +23,7 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::Aggregation, [w, c] { OpenAggregationMenu(w, *c); });
     window.setOpener(MenuAction::AggregationList, [w, c] { OpenAggregationList(w, *c); });
     window.setOpener(MenuAction::ByAccount, [w, c] { OpenFiguresByAccount(w, *c); });
+    window.setOpener(MenuAction::Maintenance, [w, c] { OpenMaintenanceForm(w, *c); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
