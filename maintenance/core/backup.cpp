@@ -351,6 +351,23 @@ QString BackupDoneExplanation(const QString& folder, const QString& name, int hi
            QStringLiteral("フォルダ名の変更をすると、新しいフォルダ名を作成します。");
 }
 
+QString BackupListText(const QString& folderName) {
+    const bool minute = IsTimestamp12(folderName);
+    const bool day =
+        folderName.size() == 8 && std::all_of(folderName.begin(), folderName.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (!minute && !day)
+        return folderName;
+    const QDateTime t = QDateTime::fromString(folderName, minute ? QStringLiteral("yyyyMMddHHmm")
+                                                                 : QStringLiteral("yyyyMMdd"));
+    if (!t.isValid())
+        return folderName;
+    return t.toString(minute ? QStringLiteral("yyyy年MM月dd日 HH:mm")
+                             : QStringLiteral("yyyy年MM月dd日")) +
+           QStringLiteral("  [") + folderName + QLatin1Char(']');
+}
+
 QStringList MinuteBackups(const QString& root, const QString& dataSetName) {
     if (root.isEmpty())
         return {};

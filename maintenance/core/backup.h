@@ -87,6 +87,9 @@ inline constexpr int kMaxBackupHistory = 100;
 QString BackupExplanation(const Seti_r& seti);
 // The explanation after a manual backup into folder + name, keeping `history` backups.
 QString BackupDoneExplanation(const QString& folder, const QString& name, int history);
+// How a backup folder is shown in the lists: its stamp as a date and time, with the folder name
+// ("2025年04月30日 18:15  [202504301815]"); other names as they are.
+QString BackupListText(const QString& folderName);
 // The minute-stamped backups of a data set under root, oldest first.
 QStringList MinuteBackups(const QString& root, const QString& dataSetName);
 

@@ -89,6 +89,7 @@ BackupPage::BackupPage(AppContext& ctx, QWidget* parent)
     grid->addWidget(name_, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     left->addLayout(grid);
+    left->addSpacing(6);
 
     auto* listLabel = new QLabel(QStringLiteral("バックアップ履歴(&L)"), this);
     list_ = new QListWidget(this);
@@ -105,7 +106,7 @@ BackupPage::BackupPage(AppContext& ctx, QWidget* parent)
     buttons->addWidget(backupButton_);
     buttons->addWidget(restoreButton_);
     left->addLayout(buttons);
-    root->addLayout(left, 1);
+    root->addLayout(left, 5);
 
     auto* right = new QVBoxLayout;
     memo_ = new QPlainTextEdit(this);
@@ -130,7 +131,7 @@ BackupPage::BackupPage(AppContext& ctx, QWidget* parent)
     groupBox->addWidget(auto_);
     groupBox->addWidget(perDay_);
     right->addWidget(group);
-    root->addLayout(right, 1);
+    root->addLayout(right, 4);
 
     connect(browse_, &QToolButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(
@@ -214,7 +215,10 @@ void BackupPage::setEditable(bool editable) {
 
 void BackupPage::refillList() {
     list_->clear();
-    list_->addItems(MinuteBackups(root_, ctx_.Seti.DataSetName));
+    for (const QString& name : MinuteBackups(root_, ctx_.Seti.DataSetName)) {
+        auto* item = new QListWidgetItem(BackupListText(name), list_);
+        item->setData(Qt::UserRole, name);
+    }
     if (list_->count() > 0)
         list_->setCurrentRow(list_->count() - 1);
 }

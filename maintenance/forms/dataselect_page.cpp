@@ -4,9 +4,9 @@
 #include "maintenance/core/periodselect.h"
 #include "maintenance/forms/backup_page.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sora {
@@ -32,14 +32,19 @@ DataSelectPage::DataSelectPage(AppContext& ctx, QWidget* parent) : QWidget(paren
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChoosePeriod(list_->row(item)); });
     // From the keyboard: Space or Enter on an item chooses it.
-    for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), list_);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
+    list_->installEventFilter(this);
+}
+
+bool DataSelectPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (list_->currentRow() >= 0)
                 ChoosePeriod(list_->currentRow());
-        });
+            return true;
+        }
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataSelectPage::activate() {

@@ -29,6 +29,9 @@ Q_SIGNALS:
     // The period changed; `editable` tells whether its books may be changed.
     void periodChosen(bool editable);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showTicks();
 

@@ -62,7 +62,7 @@ TMente1F::TMente1F(AppContext& ctx, QWidget* parent)
     root->setMenuBar(menuBar_);
 
     auto* top = new QHBoxLayout;
-    top->setContentsMargins(8, 6, 8, 2);
+    top->setContentsMargins(8, 4, 8, 0);
     top->addStretch(1);
     help_ = MakeHelpButton(this, this, kHelpTopic);
     top->addWidget(help_);
@@ -82,8 +82,9 @@ TMente1F::TMente1F(AppContext& ctx, QWidget* parent)
     pages_->addTab(dataSelect_, QStringLiteral("データ選択"));
     pages_->setTabEnabled(VersionUpPageIndex, false);
     pages_->setCurrentIndex(DataSelectPageIndex);
+
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 2, 8, 8);
+    body->setContentsMargins(8, 0, 8, 8);
     body->addWidget(pages_);
     root->addLayout(body, 1);
 

@@ -35,6 +35,10 @@ TRestoreF::TRestoreF(AppContext& ctx, QWidget* parent)
     sourceLine->addWidget(sourceLabel);
     sourceLine->addWidget(source_, 1);
     root->addLayout(sourceLine);
+    folderLabel_ = new QLabel(this);
+    folderLabel_->setStyleSheet(QStringLiteral("color: #505860;"));
+    folderLabel_->setWordWrap(true);
+    root->addWidget(folderLabel_);
     auto* listLabel = new QLabel(QStringLiteral("バックアップ(&L)"), this);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("RestoreList"));
@@ -67,7 +71,13 @@ QString TRestoreF::sourceFolder() const {
 
 void TRestoreF::fillList() {
     list_->clear();
-    list_->addItems(BackupsIn(sourceFolder()));
+    for (const QString& name : BackupsIn(sourceFolder())) {
+        auto* item = new QListWidgetItem(BackupListText(name), list_);
+        item->setData(Qt::UserRole, name);
+    }
+    folderLabel_->setText(sourceFolder().isEmpty()
+                              ? QStringLiteral("バックアップフォルダが設定されていません")
+                              : QDir::toNativeSeparators(sourceFolder()));
     if (list_->count() > 0)
         list_->setCurrentRow(list_->count() - 1);
     restore_->setEnabled(list_->count() > 0);
@@ -77,7 +87,7 @@ void TRestoreF::RestoreClick() {
     const QListWidgetItem* item = list_->currentItem();
     if (!item)
         return; // nothing is restored without a chosen backup
-    const QString backup = QDir(sourceFolder()).filePath(item->text());
+    const QString backup = QDir(sourceFolder()).filePath(item->data(Qt::UserRole).toString());
     std::unique_ptr<QProgressDialog> progress(
         MakeCopyProgress(this, QStringLiteral("リストアしています…")));
     bool done = false;

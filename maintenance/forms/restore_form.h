@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -34,6 +35,7 @@ private:
     QString manual_;
     QString automatic_;
     QComboBox* source_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
     QListWidget* list_ = nullptr;
     QPushButton* restore_ = nullptr;
 };

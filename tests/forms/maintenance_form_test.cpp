@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -158,7 +159,10 @@ private Q_SLOTS:
         backup->BackupClick();
         QCOMPARE(t.prompter.lastText(), QStringLiteral("バックアップが完了しました"));
         QCOMPARE(backup->backupList()->count(), 1);
-        QCOMPARE(backup->backupList()->currentItem()->text(), QStringLiteral("202506010900"));
+        QCOMPARE(backup->backupList()->currentItem()->data(Qt::UserRole).toString(),
+                 QStringLiteral("202506010900"));
+        QCOMPARE(backup->backupList()->currentItem()->text(),
+                 QStringLiteral("2025年06月01日 09:00  [202506010900]"));
         QVERIFY(backup->explanation()->toPlainText().startsWith(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ先")));
         // the same minute again is refused
         backup->BackupClick();
