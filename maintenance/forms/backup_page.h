@@ -38,6 +38,8 @@ public:
     void activate();
     // The backup and restore buttons follow whether the books may be changed.
     void setEditable(bool editable);
+    // Lists the backups of the current data set again (after another period was chosen).
+    void refresh() { refillList(); }
 
     // The time a backup is stamped with (tests fix it).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }

@@ -88,7 +88,10 @@ TMente1F::TMente1F(AppContext& ctx, QWidget* parent)
     body->addWidget(pages_);
     root->addLayout(body, 1);
 
-    connect(dataSelect_, &DataSelectPage::periodChosen, this, &TMente1F::setEditable);
+    connect(dataSelect_, &DataSelectPage::periodChosen, this, [this](bool editable) {
+        backup_->refresh(); // the backups of the chosen period's data set
+        setEditable(editable);
+    });
     WindowState(ctx_.appDir()).restore(this, kWindowName);
 }
 
