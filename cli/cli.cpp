@@ -9,6 +9,7 @@
 #include "cli/cli_data.h"
 #include "cli/cli_departments.h"
 #include "cli/cli_init.h"
+#include "cli/cli_maintenance.h"
 #include "cli/cli_renewal.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_settings.h"
@@ -65,8 +66,11 @@ const char* kUsage =
     "  period set [--start D] [--end D] [--year N] [--name NAME] [--simple on|off]\n"
     "             [--unify on|off] [--org1 TEXT] [--org2 TEXT]\n"
     "                                       change the current period and its options\n"
+    "  period select N                      work on fiscal period N (closed periods read-only)\n"
     "  renew [--name NAME]                  carry the books into the next fiscal period\n"
-    "  cancel-renewal                       go back to the period before the last renewal\n";
+    "  cancel-renewal                       go back to the period before the last renewal\n"
+    "  backup [--to DIR]                    a manual backup of the current data set\n"
+    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -181,6 +185,8 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("period"), {CliPeriod, true}},
             {QStringLiteral("renew"), {CliRenew, true}},
             {QStringLiteral("cancel-renewal"), {CliCancelRenewal, true}},
+            {QStringLiteral("backup"), {CliBackup, true}},
+            {QStringLiteral("restore"), {CliRestore, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

@@ -2,6 +2,7 @@
 
 #include "books/core/context.h"
 #include "books/core/dates.h"
+#include "cli/cli_maintenance.h"
 #include "cli/cli_output.h"
 #include "cli/cli_support.h"
 #include "settings/core/fiscal.h"
@@ -114,9 +115,10 @@ int CliOpening(AppContext& ctx, const QStringList& args, QTextStream& out) {
 }
 
 int CliPeriod(AppContext& ctx, const QStringList& args, QTextStream& out) {
-    // Hand `period select N` to CliPeriodSelect here.
+    if (!args.isEmpty() && args.first() == QLatin1String("select"))
+        return CliPeriodSelect(ctx, args.mid(1), out);
     if (args.isEmpty() || args.first() != QLatin1String("set"))
-        throw CliUsageError(QStringLiteral("period needs a subcommand: set"));
+        throw CliUsageError(QStringLiteral("period needs a subcommand: set or select"));
     const QString start = QStringLiteral("--start");
     const QString end = QStringLiteral("--end");
     const QString year = QStringLiteral("--year");

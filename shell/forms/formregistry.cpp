@@ -9,6 +9,7 @@
 #include "books_reports/forms/ledger_form.h"
 #include "books_reports/forms/monthly_view_form.h"
 #include "books_reports/forms/report_links.h"
+#include "maintenance/forms/maintenance_form.h"
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
@@ -25,6 +26,7 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::ByAccount, [w, c] { OpenFiguresByAccount(w, *c); });
     // The menu has reloaded the department list.
     window.setOpener(MenuAction::Settings, [w, c] { OpenEnvironmentSettings(w, *c); });
+    window.setOpener(MenuAction::Maintenance, [w, c] { OpenMaintenanceForm(w, *c); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})

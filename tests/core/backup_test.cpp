@@ -1,5 +1,7 @@
 #include "books/core/context.h"
 #include "books/core/fileops.h"
+#include "books/core/ini.h"
+#include "books/core/settings.h"
 #include "books/core/sqlite_db.h"
 #include "books/core/textfile.h"
 #include "fixture.h"
@@ -182,4 +184,134 @@ TEST(BackupOfBooks, CopiesTheTablesOfAnOpenedDataSet) {
     EXPECT_EQ(
         copy.count(QStringLiteral("SELECT 1 FROM k.KamokuTable WHERE PASSWORDCHK=?1"), {false}),
         accounts);
+}
+
+// The manual backup of the backup page and its settings.
+class ManualBackupTest : public BackupTest {
+protected:
+    QString root() const { return dir.filePath("backups/"); }
+    QStringList manual() const { return ListFolder(dir.filePath("backups/2024")); }
+    QString ckSet(const QString& key) const {
+        return ReadIni(dir.filePath("CkSet.ini"), QStringLiteral("BackUp設定"), key);
+    }
+};
+
+TEST_F(ManualBackupTest, ThinsTheHistoryToItsCountAndRefusesASecondBackupInOneMinute) {
+    // 100 minute folders and a day folder; the history keeps 100 folders with the new one.
+    for (int i = 0; i < 100; ++i)
+        QDir().mkpath(dir.filePath(QStringLiteral("backups/2024/2024040%1%2")
+                                       .arg(1 + i / 60)
+                                       .arg(i % 60 + 1000, 4, 10, QLatin1Char('0'))));
+    ASSERT_EQ(manual().size(), 100);
+    const QString oldest = manual().first();
+    prompter.push(Answer::Yes);
+    const std::optional<QString> made = ManualBackup(ctx, root(), at(1, 10, 30));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(QFileInfo(*made).fileName(), QStringLiteral("202405011030"));
+    EXPECT_EQ(manual().size(), 100);
+    EXPECT_FALSE(manual().contains(oldest));
+    EXPECT_EQ(manual().last(), QStringLiteral("202405011030"));
+    EXPECT_EQ(prompter.prompts().last().text, QStringLiteral("バックアップが完了しました"));
+    EXPECT_EQ(prompter.prompts().last().caption, QStringLiteral("完了確認"));
+
+    // The same minute again: refused before the question, nothing copied.
+    prompter.clear();
+    write("dat/2024/Ver.ini", "changed");
+    EXPECT_FALSE(ManualBackup(ctx, root(), at(1, 10, 30)).has_value());
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("同じ日付時間があります、もう１分たってから実行してください"));
+    EXPECT_EQ(read("backups/2024/202405011030/dat/Ver.ini"), QByteArray("2024"));
+}
+
+TEST_F(ManualBackupTest, RefusalsAndQuestionsComeBeforeAnyCopy) {
+    struct Case {
+        const char* name;
+        bool editable;
+        QVector<Answer> answers;
+        QString lastPrompt;
+    };
+    const QString missing = QDir::toNativeSeparators(root()) +
+                            QStringLiteral("フォルダがありませんので\r\nフォルダを作成しますか");
+    const QVector<Case> cases{
+        {"not editable",
+         false,
+         {},
+         QStringLiteral("編集が出来ないようになっていますのでバックアップが出来ません")},
+        {"no to the folder", true, {Answer::No}, missing},
+        {"no to the backup",
+         true,
+         {Answer::Yes, Answer::No},
+         QStringLiteral("バックアップを実行しますか")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        ctx.Seti.DataEditable = c.editable;
+        for (Answer a : c.answers)
+            prompter.push(a);
+        EXPECT_FALSE(ManualBackup(ctx, root(), at(1, 10, 0)).has_value());
+        EXPECT_EQ(prompter.lastText(), c.lastPrompt);
+        EXPECT_TRUE(manual().isEmpty());
+    }
+    // A volume of a removable drive that is not there.
+    ctx.Seti.DataEditable = true;
+    prompter.clear();
+    EXPECT_FALSE(ManualBackup(ctx, "/media/nobody/NOSUCHSTICK/backup", at(1, 10, 0)).has_value());
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("NOSUCHSTICKﾄﾞﾗｲﾌﾞはドライブの準備ができていません"));
+}
+
+TEST_F(ManualBackupTest, FirstOpeningSetsTheFolderAndSaysSo) {
+    ctx.Seti.OrgName2 = QStringLiteral("そらまめの会");
+    EXPECT_TRUE(EnsureBackupFolders(ctx));
+    const QString appDir = QDir(dir.path()).absolutePath() + "/";
+    EXPECT_EQ(ckSet("BackUpPath1"), appDir);
+    EXPECT_EQ(ckSet("BackUpPath2"), QStringLiteral("そらまめの会"));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("バックアップフォルダを\r\n") + appDir +
+                                       QStringLiteral("と\r\nそらまめの会に設定します"));
+    EXPECT_EQ(ManualBackupRoot(ctx), appDir + QStringLiteral("そらまめの会"));
+    // Later openings leave a configured folder alone and say nothing.
+    prompter.clear();
+    EXPECT_FALSE(EnsureBackupFolders(ctx));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(ManualBackupTest, ChoosingAFolderWritesBothKeys) {
+    ctx.Seti.OrgName2 = QStringLiteral("会");
+    prompter.push(Answer::No); // a sub-folder named after the organisation
+    std::optional<BackupFolders> f = ChooseBackupFolder(ctx, "/mnt/usb");
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("はい : 保存先を/mnt/usb/にしますか\r\nいいえ : "
+                                                  "保存先を/mnt/usb/にし､その下に会作成しますか\r\n"
+                                                  "キャンセル : 戻る"));
+    EXPECT_EQ(ManualBackupRoot(ctx), QStringLiteral("/mnt/usb/会"));
+    prompter.push(Answer::Yes);
+    ChooseBackupFolder(ctx, "/mnt/usb");
+    EXPECT_EQ(ManualBackupRoot(ctx), QStringLiteral("/mnt/usb/"));
+    prompter.push(Answer::Cancel);
+    EXPECT_FALSE(ChooseBackupFolder(ctx, "/elsewhere").has_value());
+    EXPECT_EQ(ckSet("BackUpPath1"), QStringLiteral("/mnt/usb/"));
+}
+
+TEST_F(ManualBackupTest, OptionsAndExplanation) {
+    SetAutoBackupOn(ctx, false);
+    EXPECT_EQ(ckSet("AutoBackUp"), QStringLiteral("1"));
+    EXPECT_TRUE(BackupExplanation(ctx.Seti).endsWith(
+        QStringLiteral("終了時にオートバックアップはしません。")));
+    SetAutoBackupOn(ctx, true);
+    SetAutoBackupPerDay(ctx, true);
+    EXPECT_EQ(ckSet("AutoBackUp"), QStringLiteral("0"));
+    EXPECT_EQ(ckSet("AutoBackUp種別"), QStringLiteral("0"));
+    EXPECT_TRUE(BackupExplanation(ctx.Seti).endsWith(
+        QStringLiteral("※年月日時分の履歴ファイルダは全て削除されます。")));
+    SetBackupHistory(ctx, 250);
+    EXPECT_EQ(ckSet("履歴数"), QStringLiteral("100"));
+    EXPECT_EQ(ctx.Seti.BackupHistory, 100);
+    // the options are read back as the start-up reads them
+    ctx.Seti = Seti_r{};
+    LoadBackupOptions(ctx);
+    EXPECT_TRUE(ctx.Seti.AutoBackupOn);
+    EXPECT_TRUE(ctx.Seti.AutoBackupPerDay);
+    EXPECT_EQ(ctx.Seti.BackupHistory, 100);
 }
