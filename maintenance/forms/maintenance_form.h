@@ -19,7 +19,7 @@ class DataSelectPage;
 
 // The page "年次更新": built by the renewal's own widget, which offers a slot
 // `void setEditable(bool)` that the data selection calls.
-QWidget* CreateRenewalPage(AppContext& ctx, QWidget* parent);
+RenewalPage* CreateRenewalPage(AppContext& ctx, QWidget* parent);
 
 class TMente1F : public QDialog {
     Q_OBJECT
