@@ -499,7 +499,7 @@ TEST(FiscalCli, OpeningSetsAndListsBalances) {
         {{"opening", "--account", "1", "--kind", "7", "--amount", "5"}, 1, "部門種別 7"},
         {{"opening", "--account", "99999", "--amount", "5"}, 1, "期首金額を設定する科目"},
         {{"opening", "--account", "1"}, 2, "--amount"},
-        {{"period", "select", "1"}, 2, "period"},
+        {{"period", "undo"}, 2, "period"},
         {{"period", "set", "--simple", "maybe"}, 2, "--simple"},
     };
     for (const Case& c : cases) {
