@@ -8,6 +8,7 @@
 #include "statements/core/budget.h"
 #include "statements/core/inventory.h"
 #include "statements/core/net_property.h"
+#include "statements/core/settlement_print.h"
 
 namespace sora {
 
@@ -95,6 +96,19 @@ int CliStatementReport(AppContext& ctx, const QStringList& argsIn, QTextStream& 
         out << line << "\n";
     }
     return 0;
+}
+
+bool CliPrepareSettlementPrint(AppContext& ctx, const QStringList& args) {
+    const CliOptions opt(args, {QStringLiteral("--page"), QStringLiteral("--kind")},
+                         {QStringLiteral("--all")});
+    if (!opt.has(QStringLiteral("--page")))
+        throw CliUsageError(QStringLiteral("print settlement needs --page 1..5"));
+    const int page = int(opt.number(QStringLiteral("--page"), 1, 1, 5));
+    static const QString names[] = {kBalance, kActivity, kNetProperty, kInventory, kBudget};
+    const int kind = pageKind(ctx, opt, pageOf(names[page - 1]));
+    PrepareSettlementPrint(ctx, page, kind, SettlementDateText(ctx.Seti, page), QString(),
+                           opt.has(QStringLiteral("--all")));
+    return true;
 }
 
 int CliBudget(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {

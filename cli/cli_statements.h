@@ -10,6 +10,8 @@
 //       (settlement-is; settlement-bs unless the balance sheet is unified), else kind 1.
 //       --all (budget): every line, as with "すべて表示"; otherwise the chosen lines only.
 //
+//   print settlement --page N [--kind K] [--all] -o FILE.pdf   (the print command)
+//
 //   budget set --key KEY [--kind K] [--amount A] [--choose yes|no]
 //       Stores a budget line's typed amount and/or its choice for a department kind (default 1).
 
@@ -26,6 +28,11 @@ QStringList CliStatementNames();
 
 // `report NAME …` for a settlement statement (args start with the name).
 int CliStatementReport(AppContext& ctx, const QStringList& args, QTextStream& out);
+
+// Fills the print hand-over values of `print settlement --page N [--kind K] [--all]` (N = 1
+// balance sheet, 2 activity statement, 3 changes in net property, 4 inventory, 5 budget) on
+// books already open. Bad options raise CliUsageError.
+bool CliPrepareSettlementPrint(AppContext& ctx, const QStringList& args);
 
 // `budget set …`.
 int CliBudget(AppContext& ctx, const QStringList& args, QTextStream& out);
