@@ -23,8 +23,7 @@ TEST(SettlementPrint, HeaderOnEveryPageWithTheEraOfThePeriod) {
     b.row(20240410, acc::Cash, acc::Fees, 30000, dept::Fees);
 
     EXPECT_EQ(SettlementDateText(b.ctx.Seti, 1), QStringLiteral("2025年03月31日現在"));
-    EXPECT_EQ(SettlementDateText(b.ctx.Seti, 2),
-              QStringLiteral("2024年04月01日～2025年03月31日"));
+    EXPECT_EQ(SettlementDateText(b.ctx.Seti, 2), QStringLiteral("2024年04月01日～2025年03月31日"));
     EXPECT_EQ(SettlementFirstKind(b.ctx, 1), 99);
     EXPECT_EQ(SettlementFirstKind(b.ctx, 4), 1);
 
@@ -41,8 +40,8 @@ TEST(SettlementPrint, HeaderOnEveryPageWithTheEraOfThePeriod) {
         // the frame is closed at the bottom of every page
         bool bottom = false;
         for (const DrawOp& op : PageLines(page))
-            bottom = bottom || (op.line.y1() == op.line.y2() && op.line.x1() == 200 &&
-                                op.line.x2() == 1900);
+            bottom = bottom ||
+                     (op.line.y1() == op.line.y2() && op.line.x1() == 200 && op.line.x2() == 1900);
         EXPECT_TRUE(bottom);
     }
     const QStringList first = PageTexts(doc.pages[0]);
@@ -53,8 +52,7 @@ TEST(SettlementPrint, HeaderOnEveryPageWithTheEraOfThePeriod) {
     // the kind's settlement title; an earlier era; the budget's year text
     b.ctx.Seti.PeriodStart = 20180401;
     b.ctx.Seti.PeriodEnd = 20190331;
-    PrepareSettlementPrint(b.ctx, 3, 2, QStringLiteral("2019年03月31日現在"),
-                           QStringLiteral("30"));
+    PrepareSettlementPrint(b.ctx, 3, 2, QStringLiteral("2019年03月31日現在"), QStringLiteral("30"));
     const ReportDocument np = ComposeReport(b.ctx);
     ASSERT_EQ(np.pageCount(), 1);
     EXPECT_NE(FindText(np.pages[0], QStringLiteral("平成30年度")), nullptr);
