@@ -34,6 +34,11 @@
 #include "slips/core/export.h"
 #include "slips/core/generator.h"
 #include "slips/core/slip.h"
+#include "statements/core/activity.h"
+#include "statements/core/balance_sheet.h"
+#include "statements/core/budget.h"
+#include "statements/core/inventory.h"
+#include "statements/core/net_property.h"
 
 #include <benchmark/benchmark.h>
 
@@ -309,6 +314,20 @@ void BM_FiguresListMonth(benchmark::State& state) {
     finish(state);
 }
 
+// The settlement statements of the whole year: all departments (99) where the statement has
+// that page, and department kind 1.
+template <StatementRows (*Statement)(AppContext&, int), int Kind>
+void BM_Settlement(benchmark::State& state) {
+    AppContext& ctx = books().ctx;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Statement(ctx, Kind).size());
+    finish(state);
+}
+
+StatementRows budgetAll(AppContext& ctx, int kind) {
+    return BudgetStatement(ctx, kind, true);
+}
+
 void registerBenchmarks() {
     struct Entry {
         const char* name;
@@ -330,7 +349,13 @@ void registerBenchmarks() {
         {"business_list", BM_BusinessList},
         {"category_list_month", BM_CategoryListMonth},
         {"figures_list_month", BM_FiguresListMonth},
-        // The settlement statements join here once they exist.
+        {"settlement_is_all", BM_Settlement<ActivityStatement, 99>},
+        {"settlement_is_kind", BM_Settlement<ActivityStatement, 1>},
+        {"settlement_bs_all", BM_Settlement<BalanceSheetStatement, 99>},
+        {"settlement_bs_kind", BM_Settlement<BalanceSheetStatement, 1>},
+        {"net_property_kind", BM_Settlement<NetPropertyStatement, 1>},
+        {"inventory_kind", BM_Settlement<InventoryStatement, 1>},
+        {"budget_kind", BM_Settlement<budgetAll, 1>},
     };
     for (const Entry& e : entries)
         benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->UseRealTime();

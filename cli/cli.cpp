@@ -13,6 +13,7 @@
 #include "cli/cli_renewal.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_settings.h"
+#include "cli/cli_statements.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
 
@@ -46,6 +47,10 @@ const char* kUsage =
     "         [--current-month] [--summary] [--list 0|1|2|business] [--csv]\n"
     "                                       trial-balance, monthly-bs, monthly-is, by-account,\n"
     "                                       aggregation\n"
+    "  report settlement-is|settlement-bs|net-property|inventory|budget [--kind K] [--all]\n"
+    "         [--csv]                       the year-end settlement statements\n"
+    "  budget set --key KEY [--kind K] [--amount A] [--choose yes|no]\n"
+    "                                       store a budget line's amount or choice\n"
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
@@ -103,6 +108,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("ledger"), {CliLedger, false}},
             {QStringLiteral("journal"), {CliJournal, false}},
             {QStringLiteral("report"), {CliReport, false}},
+            {QStringLiteral("budget"), {CliBudget, true}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
             {QStringLiteral("departments"), {CliDepartments, false}},

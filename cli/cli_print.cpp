@@ -3,6 +3,7 @@
 #include "books/core/context.h"
 #include "cli/cli_books.h"
 #include "cli/cli_reports.h"
+#include "cli/cli_statements.h"
 #include "cli/cli_support.h"
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
@@ -52,6 +53,7 @@ const std::vector<ReportEntry>& reports() {
         {QStringLiteral("trial-balance"), statement(QStringLiteral("trial-balance"))},
         {QStringLiteral("monthly-bs"), statement(QStringLiteral("monthly-bs"))},
         {QStringLiteral("monthly-is"), statement(QStringLiteral("monthly-is"))},
+        {QStringLiteral("settlement"), CliPrepareSettlementPrint},
     };
     return list;
 }

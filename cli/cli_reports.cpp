@@ -8,6 +8,7 @@
 #include "books_reports/core/monthly_statements.h"
 #include "books_reports/core/report_common.h"
 #include "books_reports/core/trial_balance.h"
+#include "cli/cli_statements.h"
 #include "cli/cli_support.h"
 
 namespace sora {
@@ -201,6 +202,8 @@ QStringList CliReportNames() {
 }
 
 int CliReport(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
+    if (!argsIn.isEmpty() && CliStatementNames().contains(argsIn.first()))
+        return CliStatementReport(ctx, argsIn, out); // the settlement statements
     QStringList args = argsIn;
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
         throw CliUsageError(QStringLiteral("report needs a name (%1)")

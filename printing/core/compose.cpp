@@ -201,6 +201,8 @@ ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
         layout = layouts::AggregationList;
     } else if (family == QStringLiteral("年間一覧表")) {
         layout = layouts::AnnualList;
+    } else if (family == QStringLiteral("決算") && hand.FormMode >= 1 && hand.FormMode <= 5) {
+        layout = layouts::SettlementStatement;
     }
     // The settlement documents ("表紙", "決算") are composed with their own layouts; until
     // those exist they compose nothing, as any other family does.

@@ -23,6 +23,9 @@ void AggregationList(PageComposer& pc, const Input& in);
 void ListByAccount(PageComposer& pc, const Input& in);
 void TrialBalance(PageComposer& pc, const Input& in);
 void MonthlyStatement(PageComposer& pc, const Input& in);
+// The settlement statements ("決算", FormMode 1 to 5); header items: the date text, the
+// fiscal-year line and the title line.
+void SettlementStatement(PageComposer& pc, const Input& in);
 
 // Shared pieces.
 // The grid the grid layouts read (element 0 of PrintGrids; an empty grid when there is none).
