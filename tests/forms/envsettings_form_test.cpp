@@ -280,7 +280,7 @@ private Q_SLOTS:
         f.resize(1280, 900);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        for (int page : {0, 1, 3}) {
+        for (int page : {0, 1, 2, 3, 4}) {
             f.tabs()->setCurrentIndex(page);
             QTest::qWait(50);
             QVERIFY(
