@@ -9,6 +9,7 @@
 #include "cli/cli_data.h"
 #include "cli/cli_init.h"
 #include "cli/cli_reports.h"
+#include "cli/cli_settlement_text.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
 #include "slips/core/slipimport.h"
@@ -46,7 +47,9 @@ const char* kUsage =
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"
     "  generate --rows N [--seed S] [--kinds K]\n"
     "                                       fill the books with a realistic generated year\n"
-    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n";
+    "  export --format ledger|csv -o FILE   the journal for ledger/hledger, or as import CSV\n"
+    "  settlement-text --page 6|7|8 [--kind K] --get FILE.rtf | --set FILE.rtf\n"
+    "                                       read or store a settlement document's RTF\n";
 
 int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
     CliOptions opt(args, {}, {});
@@ -152,6 +155,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("report"), {CliReport, false}},
             {QStringLiteral("generate"), {CliGenerate, true}},
             {QStringLiteral("export"), {CliExport, false}},
+            {QStringLiteral("settlement-text"), {CliSettlementText, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
