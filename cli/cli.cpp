@@ -13,6 +13,7 @@
 #include "cli/cli_renewal.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_settings.h"
+#include "cli/cli_settlement_text.h"
 #include "cli/cli_statements.h"
 #include "cli/cli_support.h"
 #include "shell/core/startup.h"
@@ -75,7 +76,80 @@ const char* kUsage =
     "  renew [--name NAME]                  carry the books into the next fiscal period\n"
     "  cancel-renewal                       go back to the period before the last renewal\n"
     "  backup [--to DIR]                    a manual backup of the current data set\n"
-    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n";
+    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n"
+    "  settlement-text --page 6|7|8 [--kind K] --get FILE.rtf | --set FILE.rtf\n"
+    "                                       read or store a settlement document's RTF\n";
+
+int cmdInfo(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    CliOptions opt(args, {}, {});
+    CliOpenBooks(ctx);
+    Database& db = ctx.books.db();
+    // Live rows from the daily sums (each live row counts once per side) when they are in
+    // place; trashed rows through the journal's small partial index of trashed rows.
+    const qint64 live =
+        JournalSummaryReady(ctx.books)
+            ? db.scalar(QStringLiteral("SELECT SUM(Kensu) FROM %1.%2 WHERE Side=0")
+                            .arg(QuoteId(tables::Siwake), QuoteId(kJournalSumTable)),
+                        {}, 0)
+                  .toLongLong()
+            : db.scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=0"))
+                  .toLongLong();
+    const qint64 trash =
+        db.scalar(
+              QStringLiteral("SELECT COUNT(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND DelChk=1"))
+            .toLongLong();
+    out << "version: " << ctx.Seti.DataVersion << "\n";
+    out << "period: " << ctx.Seti.CurrentPeriod << "\n";
+    out << "dataset: " << ctx.Seti.DataSetName << "\n";
+    out << "start: " << ctx.Seti.PeriodStart << "\n";
+    out << "end: " << ctx.Seti.PeriodEnd << "\n";
+    out << "year: " << ctx.Seti.FiscalYear << "\n";
+    out << "accounts: " << ctx.cache.accounts.size() << "\n";
+    out << "departments: " << ctx.cache.departments.size() << "\n";
+    out << "journal: " << live << "\n";
+    out << "trash: " << trash << "\n";
+    return 0;
+}
+
+int cmdInit(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    CliOptions opt(args,
+                   {QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--year"),
+                    QStringLiteral("--name"), QStringLiteral("--org1"), QStringLiteral("--org2")},
+                   {QStringLiteral("--simple")});
+    if (!opt.has(QStringLiteral("--start")))
+        throw CliUsageError(QStringLiteral("init needs --start YYYYMMDD"));
+    InitRequest req;
+    req.start = static_cast<int>(opt.number(QStringLiteral("--start"), 0));
+    req.end = static_cast<int>(opt.number(QStringLiteral("--end"), 0));
+    req.year = static_cast<int>(opt.number(QStringLiteral("--year"), 0));
+    req.name = opt.value(QStringLiteral("--name"));
+    req.simple = opt.has(QStringLiteral("--simple"));
+    req.org1 = opt.value(QStringLiteral("--org1"));
+    req.org2 = opt.value(QStringLiteral("--org2"));
+    const QString error = InitBooks(ctx, req);
+    if (!error.isEmpty())
+        throw CliUsageError(error);
+    out << "registered period 1: " << ctx.Seti.PeriodStart << "-" << ctx.Seti.PeriodEnd
+        << " dataset " << ctx.Seti.DataSetName << "\n";
+    return 0;
+}
+
+int cmdImport(AppContext& ctx, const QStringList& args, QTextStream& out) {
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        throw CliUsageError(QStringLiteral("import needs one CSV file"));
+    CliOpenBooks(ctx);
+    CliRequireWritable(ctx);
+    const ImportResult r = ImportSlipsCsv(ctx, args.first());
+    if (!r.ok)
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(args.first(), r.message()).toStdString());
+    out << "imported " << r.slips << " slip(s), " << r.rows << " row(s)";
+    if (r.slips > 0)
+        out << ", slips " << r.firstSlip << "-" << r.lastSlip;
+    out << "\n";
+    return 0;
+}
 
 } // namespace
 
@@ -122,6 +196,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("cancel-renewal"), {CliCancelRenewal, true}},
             {QStringLiteral("backup"), {CliBackup, true}},
             {QStringLiteral("restore"), {CliRestore, true}},
+            {QStringLiteral("settlement-text"), {CliSettlementText, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

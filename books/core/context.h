@@ -8,6 +8,7 @@
 #include "books/core/itiranset.h"
 #include "books/core/prompter.h"
 #include "books/core/reportgrid.h"
+#include "books/core/richtext.h"
 
 #include <QString>
 #include <QStringList>
@@ -177,7 +178,8 @@ struct HandOver {
     QVector<ReportGrid> PrintGrids;
     DateRange PrintPeriod;
     int SelectedDeptKind = 0;
-    QStringList PrintRichEdits;
+    // The rich texts of the document pages to print (decoded from their stored RTF).
+    QVector<RichText> PrintRichEdits;
     QVector<itiranSet> LedgerPrintLines;
     QStringList LedgerPrintTotals; // debit total, credit total, closing balance
     qint64 LedgerPrintOpening = 0;

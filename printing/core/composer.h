@@ -3,6 +3,7 @@
 // report as drawing operations (tenths of a millimetre). Font face and height, and the pen width,
 // carry over from one call to the next and from page to page.
 
+#include "books/core/richtext.h"
 #include "printing/core/page.h"
 
 namespace sora {
@@ -45,9 +46,18 @@ public:
     void VLineGo(int x, int y1, int pen, int y2);
     // Rectangle (x, y)-(x + w, y + hgt), filled light grey when fill is 1, white otherwise.
     void SikakuGo(int x, int y, int fill, int pen, int w, int hgt);
-    // Flows text into the box left..right × top..bottom, starting new pages while text remains
-    // (plain text: one line every font height + 10). Returns the y below the last line drawn.
-    int RichEditPrint1(int left, int right, const QString& text, int bottom, int top);
+    // Flows rich text into the box left..right × top..bottom: styled runs, paragraphs aligned
+    // left, centred or right, lines wrapped at the box's width (Latin words whole when they fit,
+    // Japanese text between any two characters, no line starting with 。、）」 and the like).
+    // A line that does not fit above bottom goes to a new page, where the text goes on from
+    // pageTop (the page's own top; top when pageTop < 0); no line reaches below bottom (a line
+    // taller than the whole box is set smaller). Returns the y below the last line drawn, on the
+    // last page (top when there is nothing to draw).
+    int RichEditPrint1(int left, int right, const RichText& text, int bottom, int top,
+                       int pageTop = -1);
+    // The font height (0.1 mm) of a size in half points, and the line pitch of that height.
+    static int RichFontHeight(int halfPoints);
+    static int RichLinePitch(int fontHeight);
 
     // The composed document (call after EndDoc).
     const ReportDocument& document() const { return doc_; }

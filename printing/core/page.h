@@ -47,6 +47,11 @@ struct DrawOp {
     int fontHeight = 30;
     QString face;
     bool clipped = false; // the text is wider than its box and is cut at the box
+    // Text of rich text: its style (plain black text otherwise).
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int colour = -1; // 0xRRGGBB; -1 = black
 };
 
 struct Page {

@@ -47,8 +47,12 @@ void DrawOpOn(QPainter& p, const DrawOp& op) {
         break;
     }
     case DrawOp::Kind::Text: {
-        p.setPen(Qt::black);
-        p.setFont(FontFor(op.face, op.fontHeight));
+        p.setPen(op.colour < 0 ? QColor(Qt::black) : QColor::fromRgb(QRgb(op.colour)));
+        QFont font = FontFor(op.face, op.fontHeight);
+        font.setBold(op.bold);
+        font.setItalic(op.italic);
+        font.setUnderline(op.underline);
+        p.setFont(font);
         Qt::Alignment align = Qt::AlignLeft;
         if (op.align == Align::Center)
             align = Qt::AlignHCenter;
@@ -82,6 +86,11 @@ QString FontFamilyFor(const QString& face) {
         return QStringLiteral("IPAGothic");
     if (face == kPGothicFace)
         return QStringLiteral("IPAPGothic");
+    // the Mincho faces of the document pages
+    if (face == QStringLiteral("ＭＳ 明朝"))
+        return QStringLiteral("IPAMincho");
+    if (face == QStringLiteral("ＭＳ Ｐ明朝"))
+        return QStringLiteral("IPAPMincho");
     return face;
 }
 

@@ -17,7 +17,8 @@ class QPrinter;
 namespace sora {
 
 // The installed font family for a face the layouts name: "ＭＳ ゴシック" → IPAGothic,
-// "ＭＳ Ｐゴシック" → IPAPGothic; other faces pass unchanged.
+// "ＭＳ Ｐゴシック" → IPAPGothic, "ＭＳ 明朝" → IPAMincho, "ＭＳ Ｐ明朝" → IPAPMincho; other faces
+// pass unchanged.
 QString FontFamilyFor(const QString& face);
 
 // Text measurement with the installed fonts (needs a QGuiApplication).

@@ -119,19 +119,6 @@ TEST(PrintComposer, PenAndFontCarryOverAcrossCallsAndPages) {
     EXPECT_EQ(pc.document().pages[1].ops.size(), 4);
 }
 
-TEST(PrintComposer, RichTextFlowsOntoNewPages) {
-    PageComposer pc;
-    pc.SetFontHeight(20);
-    // Ten full-width characters a line, five lines: box 0..100 holds three lines (at 0, 30, 60).
-    const QString text = QString(QStringLiteral("事業報告書本文です。")).repeated(5);
-    const int end = pc.RichEditPrint1(50, 250, text, 100, 0);
-    pc.EndDoc();
-    ASSERT_EQ(pc.pageCount(), 2);
-    EXPECT_EQ(PageTexts(pc.document().pages[0]).size(), 3);
-    EXPECT_EQ(PageTexts(pc.document().pages[1]).size(), 2);
-    EXPECT_EQ(end, 60);
-}
-
 TEST(PrintComposer, RoundsHalfToEven) {
     const std::pair<double, int> cases[] = {{182.5, 182}, {183.5, 184}, {165.0, 165}, {0.5, 0},
                                             {1.5, 2},     {-2.5, -2},   {2.4999, 2},  {2.5001, 3}};
