@@ -44,6 +44,8 @@ public:
     void PrintClick();
     void CoverClick();
     void HelpClick();
+    // The close box, Esc and "終了(&X)": asks first while a page holds unsaved edits.
+    void reject() override;
 
     // Shows the preview of the print hand-over values (the print preview by default).
     void setPreviewOpener(std::function<void(QWidget*, AppContext&)> open) {
@@ -52,7 +54,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
     void done(int result) override;
 
 private:
