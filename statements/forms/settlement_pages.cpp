@@ -97,6 +97,8 @@ InventoryPage::InventoryPage(AppContext& ctx, QWidget* parent) : StatementPage(c
     note_->setMaxLength(kInventoryNoteLength);
     note_->setReadOnly(!ctx.Seti.DataEditable);
     note_->setFixedHeight(41);
+    note_->setPlaceholderText(
+        QStringLiteral("注記（60文字まで。画面だけに表示され、印刷されません）"));
     layout_->addWidget(note_);
     connect(note_, &QLineEdit::textEdited, this, [this] {
         if (loading_)
