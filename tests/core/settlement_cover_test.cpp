@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 using namespace sora;
 using soratest::ReportBooks;
 
@@ -106,4 +110,21 @@ TEST(SettlementCover, InventoryNoteKeptPerKind) {
     EXPECT_EQ(b.ctx.books.db().count(
                   QStringLiteral("SELECT 1 FROM KessanTable WHERE PageNo=4 AND Str1='財産目録'")),
               2);
+}
+
+TEST(SettlementCover, PrintedByTheCommandLine) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(SORAMAME_CLI), QStringList{"--home", home.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return p.exitCode();
+    };
+    ASSERT_EQ(run({"init", "--start", "20240401", "--org1", "そらまめ会"}), 0);
+    const QString pdf = home.filePath(QStringLiteral("cover.pdf"));
+    ASSERT_EQ(run({"print", "cover", "-o", pdf}), 0);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 }
