@@ -198,6 +198,10 @@ void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
     QVERIFY(!view.isVisible());
     QVERIFY(!SettlementUnsaved());
     QCOMPARE(ReadInventoryNote(b.ctx, 1), QStringLiteral("Land 2024"));
+    // the window's place is kept in form.ini
+    QFile ini(b.ctx.path(QStringLiteral("form.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("[TKessan_ViewF]"));
 }
 
 void SettlementViewTest::budgetTypingAndTickingPerKind() {
