@@ -8,6 +8,7 @@
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
 #include "slips/core/slipprint.h"
+#include "statements/core/settlement_print.h"
 
 #include <functional>
 #include <utility>
@@ -54,6 +55,11 @@ const std::vector<ReportEntry>& reports() {
         {QStringLiteral("monthly-bs"), statement(QStringLiteral("monthly-bs"))},
         {QStringLiteral("monthly-is"), statement(QStringLiteral("monthly-is"))},
         {QStringLiteral("settlement"), CliPrepareSettlementPrint},
+        {QStringLiteral("cover"),
+         [](AppContext& ctx, const QStringList&) {
+             PrepareCoverPrint(ctx, SettlementDateText(ctx.Seti, 1));
+             return true;
+         }},
     };
     return list;
 }

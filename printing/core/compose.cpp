@@ -203,8 +203,10 @@ ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
         layout = layouts::AnnualList;
     } else if (family == QStringLiteral("決算") && hand.FormMode >= 1 && hand.FormMode <= 5) {
         layout = layouts::SettlementStatement;
+    } else if (family == QStringLiteral("表紙")) {
+        layout = layouts::SettlementCover;
     }
-    // The settlement documents ("表紙", "決算") are composed with their own layouts; until
+    // The settlement documents ("決算" 6 to 8) are composed with their own layouts; until
     // those exist they compose nothing, as any other family does.
 
     PageComposer pc(options.measurer);

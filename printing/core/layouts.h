@@ -26,6 +26,11 @@ void MonthlyStatement(PageComposer& pc, const Input& in);
 // The settlement statements ("決算", FormMode 1 to 5); header items: the date text, the
 // fiscal-year line and the title line.
 void SettlementStatement(PageComposer& pc, const Input& in);
+// The cover page of the settlement report ("表紙"): PrintPeriod (the fiscal period when it is
+// unset) in the era form, the title and the organisation lines.
+void SettlementCover(PageComposer& pc, const Input& in);
+// A date in the era form of the cover: "令和06年04月01日" ("" for no date).
+QString EraDateText(int d);
 
 // Shared pieces.
 // The grid the grid layouts read (element 0 of PrintGrids; an empty grid when there is none).

@@ -3,6 +3,8 @@
 
 #include "printing/core/layouts.h"
 
+#include "books/core/dates.h"
+
 #include <algorithm>
 
 namespace sora::layouts {
@@ -108,6 +110,32 @@ void SettlementStatement(PageComposer& pc, const Input& in) {
         y += kRowPitch;
     }
     closeFrame(y);
+}
+
+QString EraDateText(int d) {
+    const QString era = EraName(d);
+    if (era.isEmpty())
+        return QString();
+    auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return era + two(EraYear(d)) + QStringLiteral("年") + two(d / 100 % 100) +
+           QStringLiteral("月") + two(d % 100) + QStringLiteral("日");
+}
+
+void SettlementCover(PageComposer& pc, const Input& in) {
+    int from = in.hand.PrintPeriod.from;
+    int to = in.hand.PrintPeriod.to;
+    if (from == 0 || to == 0) {
+        from = in.seti.PeriodStart;
+        to = in.seti.PeriodEnd;
+    }
+    pc.SetPageSetup(PageSetup{PaperSize::A4, false});
+    pc.SetFontName(kGothicFace);
+    pc.SetPageNumbers(false, 0);
+    pc.BeginDoc();
+    pc.DrawTextGo(0, 600, false, QStringLiteral("決 算 報 告 書"), 1, 120, 2100, 0);
+    pc.DrawTextGo(0, 1100, false, QStringLiteral("自　　　 ") + EraDateText(from), 1, 50, 2100, 0);
+    pc.DrawTextGo(0, 1190, false, QStringLiteral("至　　　 ") + EraDateText(to), 1, 50, 2100, 0);
+    OrgLines(pc, in.seti, 1950, 2050, 50);
 }
 
 } // namespace sora::layouts

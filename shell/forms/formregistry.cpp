@@ -13,6 +13,7 @@
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
+#include "statements/forms/settlement_view.h"
 
 namespace sora {
 
@@ -27,6 +28,7 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     // The menu has reloaded the department list.
     window.setOpener(MenuAction::Settings, [w, c] { OpenEnvironmentSettings(w, *c); });
     window.setOpener(MenuAction::Maintenance, [w, c] { OpenMaintenanceForm(w, *c); });
+    window.setOpener(MenuAction::Settlement, [w, c] { OpenSettlementView(w, *c); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
@@ -37,12 +39,12 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     SetBooksSlipOpener([w](AppContext& ctx) { return OpenSlipForm(AskingWindow(w), ctx); });
     SetLedgerTrashOpener([](QWidget* parent, AppContext& ctx) { OpenRowTrash(parent, ctx); });
 
-    // The aggregation forms open the journal book, the ledger and slips; the settlement view
-    // comes later, so its button stays disabled.
+    // The aggregation forms open the journal book, the ledger, slips and the settlement view.
     ReportLinks links;
     links.journalBook = [](QWidget* parent, AppContext& ctx) { OpenJournalBook(parent, ctx); };
     links.ledger = [](QWidget* parent, AppContext& ctx) { OpenLedger(parent, ctx); };
     links.slip = [](QWidget* parent, AppContext& ctx) { return OpenSlipForm(parent, ctx); };
+    links.settlement = [](QWidget* parent, AppContext& ctx) { OpenSettlementView(parent, ctx); };
     SetReportLinks(links);
 }
 

@@ -1,9 +1,12 @@
 #include "statements/core/settlement_print.h"
 
+#include "books/core/books.h"
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/dates.h"
 #include "books/core/ini.h"
+#include "books/core/schema.h"
+#include "books/core/sqlite_db.h"
 #include "books_reports/core/report_common.h"
 #include "statements/core/activity.h"
 #include "statements/core/balance_sheet.h"
@@ -68,6 +71,80 @@ void PrepareSettlementPrint(AppContext& ctx, int page, int kind, const QString& 
     h.HandOverText = items.join(QLatin1Char(','));
     const QVector<int> widths = page == 2 ? ActivityColumnWidths() : StatementColumnWidths();
     h.PrintGrids = {StatementGrid(SettlementRows(ctx, page, kind, showAll), widths, 8)};
+}
+
+void PrepareCoverPrint(AppContext& ctx, const QString& dateText) {
+    HandOver& h = ctx.hand;
+    h.ReportFamily = QStringLiteral("表紙");
+    h.FormMode = 0;
+    h.HandOverText = dateText;
+    h.PrintGrids.clear();
+    if (h.PrintPeriod.from == 0 || h.PrintPeriod.to == 0)
+        h.PrintPeriod = {ctx.Seti.PeriodStart, ctx.Seti.PeriodEnd};
+}
+
+namespace {
+
+constexpr int kInventoryPage = 4;
+bool gUnsaved = false;
+QString gYearText;
+
+bool settlementTablePresent(AppContext& ctx) {
+    return ctx.books.db().isAttached(tables::Kessan) && ctx.books.db().hasTable(tables::Kessan);
+}
+
+} // namespace
+
+void EnsureSettlementTable(AppContext& ctx) {
+    if (!settlementTablePresent(ctx))
+        CreateTable(ctx.books, tables::Kessan);
+}
+
+bool SettlementUnsaved() {
+    return gUnsaved;
+}
+
+void SetSettlementUnsaved(bool unsaved) {
+    gUnsaved = unsaved;
+}
+
+QString SettlementYearText() {
+    return gYearText;
+}
+
+void SetSettlementYearText(const QString& text) {
+    gYearText = text;
+}
+
+QString ReadInventoryNote(AppContext& ctx, int kind) {
+    if (!settlementTablePresent(ctx))
+        return QString();
+    Statement st = ctx.books.db().prepare(
+        QStringLiteral("SELECT Str2 FROM %1 WHERE PageNo=?1 AND BumonBetu=?2 ORDER BY id_No")
+            .arg(QuoteId(tables::Kessan)));
+    st.bind(1, kInventoryPage);
+    st.bind(2, kind);
+    return st.step() ? st.text(0) : QString();
+}
+
+void WriteInventoryNote(AppContext& ctx, int kind, const QString& text) {
+    EnsureSettlementTable(ctx);
+    const QString note = text.left(kInventoryNoteLength);
+    Database& db = ctx.books.db();
+    Transaction tx(db, tables::Kessan, tables::Kessan);
+    const QString table = QuoteId(tables::Kessan);
+    const qint64 found =
+        db.count(QStringLiteral("SELECT 1 FROM %1 WHERE PageNo=?1 AND BumonBetu=?2").arg(table),
+                 {kInventoryPage, kind});
+    if (found > 0)
+        db.exec(QStringLiteral("UPDATE %1 SET Str2=?1 WHERE PageNo=?2 AND BumonBetu=?3").arg(table),
+                {note, kInventoryPage, kind});
+    else
+        db.exec(QStringLiteral("INSERT INTO %1 (PageNo, BumonBetu, Str1, Str2) "
+                               "VALUES (?1, ?2, ?3, ?4)")
+                    .arg(table),
+                {kInventoryPage, kind, QStringLiteral("財産目録"), note});
+    tx.commit();
 }
 
 } // namespace sora

@@ -35,4 +35,26 @@ QString SettlementTitleLine(const AppContext& ctx, int kind);
 void PrepareSettlementPrint(AppContext& ctx, int page, int kind, const QString& dateText,
                             const QString& yearText = QString(), bool showAll = false);
 
+// Fills the print hand-over values of the cover page (family "表紙"). The cover prints
+// PrintPeriod; when no form has supplied one (from or to 0) it becomes the fiscal period.
+void PrepareCoverPrint(AppContext& ctx, const QString& dateText);
+
+// Creates KessanTable (the settlement pages' own rows) when the books lack it.
+void EnsureSettlementTable(AppContext& ctx);
+
+// State the settlement view shares with its pages for the whole run: whether a page holds
+// edits not saved yet (the view then keeps its page and asks before closing), and the year text
+// the budget page sets for the printed header (empty: the fiscal year).
+bool SettlementUnsaved();
+void SetSettlementUnsaved(bool unsaved);
+QString SettlementYearText();
+void SetSettlementYearText(const QString& text);
+
+// The one-line note of the inventory page, kept per department kind (empty when none is stored).
+QString ReadInventoryNote(AppContext& ctx, int kind);
+// Stores the note of a kind, making its row when there is none.
+void WriteInventoryNote(AppContext& ctx, int kind, const QString& text);
+// Longest note in characters.
+inline constexpr int kInventoryNoteLength = 60;
+
 } // namespace sora
