@@ -11,6 +11,7 @@
 #include "cli/cli_init.h"
 #include "cli/cli_maintenance.h"
 #include "cli/cli_renewal.h"
+#include "cli/cli_repair.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_settings.h"
 #include "cli/cli_statements.h"
@@ -75,7 +76,11 @@ const char* kUsage =
     "  renew [--name NAME]                  carry the books into the next fiscal period\n"
     "  cancel-renewal                       go back to the period before the last renewal\n"
     "  backup [--to DIR]                    a manual backup of the current data set\n"
-    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n";
+    "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n"
+    "  check                                SQLite's integrity check of every table file\n"
+    "  repair TABLE                         rebuild a damaged table file from its readable rows\n"
+    "  tidy --outside-period|--trash [--yes]\n"
+    "                                       delete journal rows outside the period or in the trash\n";
 
 } // namespace
 
@@ -122,6 +127,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("cancel-renewal"), {CliCancelRenewal, true}},
             {QStringLiteral("backup"), {CliBackup, true}},
             {QStringLiteral("restore"), {CliRestore, true}},
+            {QStringLiteral("check"), {CliCheck, false}},
+            {QStringLiteral("repair"), {CliRepair, true}},
+            {QStringLiteral("tidy"), {CliTidy, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});
