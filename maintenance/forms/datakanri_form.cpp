@@ -79,7 +79,7 @@ TdatakanriF::TdatakanriF(AppContext& ctx, QWidget* parent)
     fromDrive_ = new QRadioButton(QStringLiteral("パソコンにUSBメモリからコピー(&F)"), group);
     groupLayout->addWidget(toDrive_);
     groupLayout->addWidget(fromDrive_);
-    middle->addWidget(group);
+    middle->addWidget(group, 0, Qt::AlignTop);
     arrow_ = new QLabel(this);
     QFont arrowFont = arrow_->font();
     arrowFont.setPointSizeF(arrowFont.pointSizeF() * 3);
@@ -87,7 +87,7 @@ TdatakanriF::TdatakanriF(AppContext& ctx, QWidget* parent)
     arrow_->setFont(arrowFont);
     arrow_->setMinimumWidth(50);
     arrow_->setAlignment(Qt::AlignCenter);
-    middle->addWidget(arrow_);
+    middle->addWidget(arrow_, 0, Qt::AlignTop);
     grid_ = MakeDriveGrid(this);
     middle->addWidget(grid_, 1);
     root->addLayout(middle);

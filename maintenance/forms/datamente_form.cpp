@@ -23,7 +23,7 @@ const QString kCaption = QStringLiteral("確認");
 
 QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    label->setWordWrap(false); // the lines are broken where they should be
     label->setStyleSheet(QStringLiteral("QLabel { background: #fffbe8; border: 1px solid #d8cfa0; "
                                         "padding: 8px; }"));
     return label;
