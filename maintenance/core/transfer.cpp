@@ -242,8 +242,10 @@ QString DriveRowText(const RemovableDrive& drive) {
 
 bool CopyToDrive(AppContext& ctx, const RemovableDrive& drive, const CopyProgress& progress) {
     Prompter& p = ctx.prompter();
-    if (p.ask(QStringLiteral("USBメモリ(") + drive.name + QStringLiteral(":)にコピーしますか"),
-              kCaption, Buttons::YesNo) != Answer::Yes)
+    // The copy replaces what is there: No is the safe answer.
+    if (p.askWithDefault(QStringLiteral("USBメモリ(") + drive.name +
+                             QStringLiteral(":)にコピーしますか"),
+                         kCaption, Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     const QString target = TransferFolder(drive);
     const QString fresh =
@@ -295,8 +297,10 @@ bool CopyToDrive(AppContext& ctx, const RemovableDrive& drive, const CopyProgres
 
 bool CopyFromDrive(AppContext& ctx, const RemovableDrive& drive, const CopyProgress& progress) {
     Prompter& p = ctx.prompter();
-    if (p.ask(QStringLiteral("USBメモリ(") + drive.name + QStringLiteral(":)からコピーしますか"),
-              kCaption, Buttons::YesNo) != Answer::Yes)
+    // The copy replaces what is there: No is the safe answer.
+    if (p.askWithDefault(QStringLiteral("USBメモリ(") + drive.name +
+                             QStringLiteral(":)からコピーしますか"),
+                         kCaption, Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
     if (!HoldsTransferCopy(drive)) {
         p.message(QStringLiteral("USBドライブが違います、データをコピーしたUSBに変えてください"),

@@ -50,6 +50,7 @@ TEST_F(TransferTest, ToTheDriveReplacesTheTransferCopy) {
     f.prompter.push(Answer::No);
     EXPECT_FALSE(CopyToDrive(f.ctx, drive));
     EXPECT_EQ(f.prompter.lastText(), "USBメモリ(USBSTICK:)にコピーしますか");
+    EXPECT_EQ(f.prompter.prompts().last().defaultAnswer, Answer::No);
     EXPECT_TRUE(QFileInfo::exists(TransferFolder(drive) + "/stale.txt"));
 
     f.prompter.push(Answer::Yes);
