@@ -1,6 +1,7 @@
 #include "cli/cli_repair.h"
 
 #include "books/core/context.h"
+#include "books/core/settings.h"
 #include "cli/cli_support.h"
 #include "maintenance/core/repair.h"
 #include "maintenance/core/tidy.h"
@@ -28,9 +29,21 @@ void openBooksAllowingDamage(AppContext& ctx) {
 
 int CliCheck(AppContext& ctx, const QStringList& args, QTextStream& out) {
     const CliOptions opt(args, {}, {});
-    openBooksAllowingDamage(ctx);
+    QString folder;
+    try {
+        openBooksAllowingDamage(ctx);
+        folder = ctx.books.datasetDir();
+    } catch (const CliUsageError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Books that cannot even be opened (a file whose first page is damaged): the files are
+        // checked all the same, so that the damaged one is named.
+        out << QString::fromUtf8(e.what()) << "\n";
+        LoadSettings(ctx);
+        folder = ctx.datasetDir();
+    }
     bool sound = true;
-    for (const auto& [table, findings] : CheckTableFiles(ctx.books.datasetDir())) {
+    for (const auto& [table, findings] : CheckTableFiles(folder)) {
         if (findings.isEmpty()) {
             out << table << QStringLiteral("データは正常") << "\n";
         } else {

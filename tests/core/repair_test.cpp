@@ -190,6 +190,17 @@ TEST(RepairCli, CheckThenRepair) {
     EXPECT_EQ(runCli(home.path(), {"repair", "SiwakeTable"}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(out.contains("修復前のファイル")) << out.toStdString();
     EXPECT_EQ(runCli(home.path(), {"check"}, &out, &err), 0) << out.toStdString();
+
+    // a damaged first page keeps the books from opening; the check still names the file
+    {
+        QFile f(home.path() + "/dat/2024/SubNameTable.dat");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray("\xff\xff\xff\xff", 4));
+    }
+    EXPECT_EQ(runCli(home.path(), {"check"}, &out, &err), 1);
+    EXPECT_TRUE(out.contains("SubNameTableデータが不整合です")) << out.toStdString();
+    EXPECT_TRUE(out.contains("KamokuTableデータは正常")) << out.toStdString();
 }
 
 } // namespace
