@@ -11,6 +11,7 @@
 #include "cli/cli_init.h"
 #include "cli/cli_maintenance.h"
 #include "cli/cli_renewal.h"
+#include "cli/cli_repair.h"
 #include "cli/cli_reports.h"
 #include "cli/cli_settings.h"
 #include "cli/cli_settlement_text.h"
@@ -78,7 +79,12 @@ const char* kUsage =
     "  backup [--to DIR]                    a manual backup of the current data set\n"
     "  restore --from DIR [--yes]           restore the tables and dictionary of one backup\n"
     "  settlement-text --page 6|7|8 [--kind K] --get FILE.rtf | --set FILE.rtf\n"
-    "                                       read or store a settlement document's RTF\n";
+    "                                       read or store a settlement document's RTF\n"
+    "  check                                SQLite's integrity check of every table file\n"
+    "  repair TABLE                         rebuild a damaged table file from its readable rows\n"
+    "  tidy --outside-period|--trash [--yes]\n"
+    "                                       delete journal rows outside the period or in the "
+    "trash\n";
 
 } // namespace
 
@@ -126,6 +132,9 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("backup"), {CliBackup, true}},
             {QStringLiteral("restore"), {CliRestore, true}},
             {QStringLiteral("settlement-text"), {CliSettlementText, true}},
+            {QStringLiteral("check"), {CliCheck, false}},
+            {QStringLiteral("repair"), {CliRepair, true}},
+            {QStringLiteral("tidy"), {CliTidy, true}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

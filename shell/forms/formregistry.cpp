@@ -9,7 +9,10 @@
 #include "books_reports/forms/ledger_form.h"
 #include "books_reports/forms/monthly_view_form.h"
 #include "books_reports/forms/report_links.h"
+#include "maintenance/forms/datakanri_form.h"
+#include "maintenance/forms/datamente_form.h"
 #include "maintenance/forms/maintenance_form.h"
+#include "maintenance/forms/tidy_form.h"
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
@@ -29,6 +32,10 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::Settings, [w, c] { OpenEnvironmentSettings(w, *c); });
     window.setOpener(MenuAction::Maintenance, [w, c] { OpenMaintenanceForm(w, *c); });
     window.setOpener(MenuAction::Settlement, [w, c] { OpenSettlementView(w, *c); });
+    window.setOpener(MenuAction::Optimise, [w, c] { OpenDataMaintenance(w, *c); });
+    window.setOpener(MenuAction::DataManagement, [w, c] { OpenDataTransfer(w, *c); });
+    window.setOpener(MenuAction::TidyUp, [w, c] { OpenTidyUp(w, *c, TidyMode::OutsidePeriod); });
+    window.setOpener(MenuAction::EmptyTrash, [w, c] { OpenTidyUp(w, *c, TidyMode::Trash); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
