@@ -11,6 +11,7 @@
 #include "statements/core/activity.h"
 #include "statements/core/balance_sheet.h"
 #include "statements/core/budget.h"
+#include "statements/core/documents.h"
 #include "statements/core/inventory.h"
 #include "statements/core/net_property.h"
 
@@ -94,11 +95,6 @@ bool settlementTablePresent(AppContext& ctx) {
 }
 
 } // namespace
-
-void EnsureSettlementTable(AppContext& ctx) {
-    if (!settlementTablePresent(ctx))
-        CreateTable(ctx.books, tables::Kessan);
-}
 
 bool SettlementUnsaved() {
     return gUnsaved;

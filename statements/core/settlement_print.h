@@ -39,9 +39,6 @@ void PrepareSettlementPrint(AppContext& ctx, int page, int kind, const QString& 
 // PrintPeriod; when no form has supplied one (from or to 0) it becomes the fiscal period.
 void PrepareCoverPrint(AppContext& ctx, const QString& dateText);
 
-// Creates KessanTable (the settlement pages' own rows) when the books lack it.
-void EnsureSettlementTable(AppContext& ctx);
-
 // State the settlement view shares with its pages for the whole run: whether a page holds
 // edits not saved yet (the view then keeps its page and asks before closing), and the year text
 // the budget page sets for the printed header (empty: the fiscal year).

@@ -6,6 +6,7 @@
 #include "books/forms/windowstate.h"
 #include "books_reports/core/report_common.h"
 #include "printing/forms/printpreview.h"
+#include "statements/core/documents.h"
 #include "statements/core/settlement_print.h"
 #include "statements/forms/settlement_pages.h"
 
