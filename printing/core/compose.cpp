@@ -203,6 +203,10 @@ ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
         layout = layouts::AnnualList;
     } else if (family == QStringLiteral("決算") && hand.FormMode >= 1 && hand.FormMode <= 5) {
         layout = layouts::SettlementStatement;
+    } else if (family == QStringLiteral("決算") && (hand.FormMode == 6 || hand.FormMode == 8)) {
+        layout = layouts::DocumentPage;
+    } else if (family == QStringLiteral("決算") && hand.FormMode == 7) {
+        layout = layouts::BusinessReport;
     }
     // The settlement documents ("表紙", "決算") are composed with their own layouts; until
     // those exist they compose nothing, as any other family does.

@@ -26,6 +26,10 @@ void MonthlyStatement(PageComposer& pc, const Input& in);
 // The settlement statements ("決算", FormMode 1 to 5); header items: the date text, the
 // fiscal-year line and the title line.
 void SettlementStatement(PageComposer& pc, const Input& in);
+// The settlement documents ("決算", FormMode 6 and 8: the text of PrintRichEdits element 0;
+// FormMode 7: the business report, element i of PrintRichEdits and PrintGrids per business).
+void DocumentPage(PageComposer& pc, const Input& in);
+void BusinessReport(PageComposer& pc, const Input& in);
 
 // Shared pieces.
 // The grid the grid layouts read (element 0 of PrintGrids; an empty grid when there is none).
