@@ -101,6 +101,13 @@ private Q_SLOTS:
         Type(page.textEdit(1), QStringLiteral("その他の事業の報告"));
         page.table(1)->item(0, 6)->setText(QStringLiteral("50"));
         QCOMPARE(unsaved.count(), 1);
+        // Printing takes what the page shows, saved or not.
+        page.preparePrint();
+        QCOMPARE(b.ctx.hand.ReportFamily, QStringLiteral("決算"));
+        QCOMPARE(b.ctx.hand.FormMode, 7);
+        QCOMPARE(b.ctx.hand.PrintGrids.size(), 2);
+        QCOMPARE(b.ctx.hand.PrintGrids[0].cell(2, 2), QStringLiteral("地域の清掃"));
+        QCOMPARE(b.ctx.hand.PrintRichEdits[1].plainText(), QStringLiteral("その他の事業の報告"));
 
         b.prompter.push(Answer::No);
         QVERIFY(!page.save());

@@ -79,6 +79,10 @@ private Q_SLOTS:
         QCOMPARE(unsaved.count(), 1); // once, however many keys
         QCOMPARE(unsaved.last().at(0).toBool(), true);
 
+        page.preparePrint();
+        QCOMPARE(b.ctx.hand.FormMode, 6);
+        QVERIFY(b.ctx.hand.PrintRichEdits.value(0).plainText().endsWith(QStringLiteral("追記")));
+
         // No keeps the edit and stores nothing.
         b.prompter.push(Answer::No);
         QVERIFY(!page.save());
