@@ -8,9 +8,11 @@
 #include "printing/core/compose.h"
 #include "printing/forms/pagerenderer.h"
 #include "slips/core/slipprint.h"
+#include "statements/core/document_print.h"
 #include "statements/core/settlement_print.h"
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,25 @@ bool prepareSlip(AppContext& ctx, const QStringList& args) {
     return true;
 }
 
+// Pages 6 to 8 of the settlement are its documents (--kind: the business report of one kind);
+// pages 1 to 5 its statements.
+bool prepareSettlement(AppContext& ctx, const QStringList& args) {
+    const qsizetype at = args.indexOf(QStringLiteral("--page"));
+    const int page = at >= 0 ? args.value(at + 1).toInt() : 0;
+    if (page < kConfirmationPage || page > kSubmissionLetterPage)
+        return CliPrepareSettlementPrint(ctx, args);
+    const CliOptions opt(args, {QStringLiteral("--page"), QStringLiteral("--kind")}, {});
+    if (page != kBusinessReportPage && opt.has(QStringLiteral("--kind")))
+        throw CliUsageError(QStringLiteral("--kind belongs to page 7"));
+    const int kind = int(opt.number(QStringLiteral("--kind"), 0, 1, 10));
+    try {
+        PrepareDocumentPrint(ctx, page, kind);
+    } catch (const std::invalid_argument&) {
+        throw CliUsageError(QStringLiteral("no department kind %1").arg(kind));
+    }
+    return true;
+}
+
 const std::vector<ReportEntry>& reports() {
     static const std::vector<ReportEntry> list{
         {QStringLiteral("slip"), prepareSlip},
@@ -54,7 +75,7 @@ const std::vector<ReportEntry>& reports() {
         {QStringLiteral("trial-balance"), statement(QStringLiteral("trial-balance"))},
         {QStringLiteral("monthly-bs"), statement(QStringLiteral("monthly-bs"))},
         {QStringLiteral("monthly-is"), statement(QStringLiteral("monthly-is"))},
-        {QStringLiteral("settlement"), CliPrepareSettlementPrint},
+        {QStringLiteral("settlement"), prepareSettlement},
         {QStringLiteral("cover"),
          [](AppContext& ctx, const QStringList&) {
              PrepareCoverPrint(ctx, SettlementDateText(ctx.Seti, 1));

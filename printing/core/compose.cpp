@@ -205,9 +205,12 @@ ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
         layout = layouts::SettlementStatement;
     } else if (family == QStringLiteral("表紙")) {
         layout = layouts::SettlementCover;
+    } else if (family == QStringLiteral("決算") && (hand.FormMode == 6 || hand.FormMode == 8)) {
+        layout = layouts::DocumentPage;
+    } else if (family == QStringLiteral("決算") && hand.FormMode == 7) {
+        layout = layouts::BusinessReport;
     }
-    // The settlement documents ("決算" 6 to 8) are composed with their own layouts; until
-    // those exist they compose nothing, as any other family does.
+    // Any other family composes nothing.
 
     PageComposer pc(options.measurer);
     if (layout) {

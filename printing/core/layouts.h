@@ -31,6 +31,10 @@ void SettlementStatement(PageComposer& pc, const Input& in);
 void SettlementCover(PageComposer& pc, const Input& in);
 // A date in the era form of the cover: "令和06年04月01日" ("" for no date).
 QString EraDateText(int d);
+// The settlement documents ("決算", FormMode 6 and 8: the text of PrintRichEdits element 0;
+// FormMode 7: the business report, element i of PrintRichEdits and PrintGrids per business).
+void DocumentPage(PageComposer& pc, const Input& in);
+void BusinessReport(PageComposer& pc, const Input& in);
 
 // Shared pieces.
 // The grid the grid layouts read (element 0 of PrintGrids; an empty grid when there is none).

@@ -5,6 +5,9 @@
 #include "books/forms/reportgrid_view.h"
 #include "statements/core/budget.h"
 #include "statements/core/settlement_print.h"
+#include "statements/forms/business_report_page.h"
+#include "statements/forms/confirmation_page.h"
+#include "statements/forms/submission_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -246,28 +249,43 @@ void BudgetPage::currentCellChanged(int row, int column) {
 namespace {
 
 // A page that only names its document until the document's editor is built.
-SettlementPage* PlaceholderPage(AppContext& ctx, int page, const QString& title, QWidget* parent) {
-    auto* p = new SettlementPage(ctx, page, parent);
-    auto* layout = new QVBoxLayout(p);
-    auto* label = new QLabel(title + QStringLiteral("\n\nこのページの編集画面は準備中です。"), p);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("placeholder"));
-    layout->addWidget(label);
-    return p;
-}
+// A document page (confirmation, business report, submission letter) inside the view: its
+// unsaved edits are the view's unsaved-edit state, and "印刷" prints what the page shows.
+template <class Document> class DocumentSettlementPage : public SettlementPage {
+public:
+    DocumentSettlementPage(AppContext& ctx, int page, QWidget* parent)
+        : SettlementPage(ctx, page, parent), document_(new Document(ctx, this)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(document_);
+        SetSettlementUnsaved(false);
+        connect(document_, &Document::unsavedEditsChanged, this,
+                [](bool unsaved) { SetSettlementUnsaved(unsaved); });
+    }
+    bool printable() const override { return true; }
+    bool preparePrint(const QString& dateText) override {
+        ctx_.hand.HandOverText = dateText;
+        document_->preparePrint();
+        return true;
+    }
+    Document* document() const { return document_; }
+
+private:
+    Document* document_;
+};
 
 } // namespace
 
 SettlementPage* MakeConfirmationPage(AppContext& ctx, QWidget* parent) {
-    return PlaceholderPage(ctx, 6, QStringLiteral("確認書"), parent);
+    return new DocumentSettlementPage<ConfirmationPage>(ctx, 6, parent);
 }
 
 SettlementPage* MakeBusinessReportPage(AppContext& ctx, QWidget* parent) {
-    return PlaceholderPage(ctx, 7, QStringLiteral("事業報告書"), parent);
+    return new DocumentSettlementPage<BusinessReportPage>(ctx, 7, parent);
 }
 
 SettlementPage* MakeSubmissionLetterPage(AppContext& ctx, QWidget* parent) {
-    return PlaceholderPage(ctx, 8, QStringLiteral("事業報告等提出書"), parent);
+    return new DocumentSettlementPage<SubmissionPage>(ctx, 8, parent);
 }
 
 SettlementPage* MakeSettlementPage(AppContext& ctx, int page, QWidget* parent) {
