@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace sora;
@@ -61,6 +62,7 @@ class SettlementViewTest : public QObject {
 
 private Q_SLOTS:
     void pagesCaptionsDatesAndPrinting();
+    void anUnsavedDocumentKeepsThePage();
     void unsavedNoteKeepsThePageAndAsksOnClosing();
     void budgetTypingAndTickingPerKind();
 };
@@ -102,11 +104,16 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
         QCOMPARE(view.windowTitle(), want.caption + QLatin1Char(' ') + period);
         QCOMPARE(view.printAction()->text(), want.caption + QStringLiteral("印刷(&P)"));
         QCOMPARE(view.dateEdit()->text(), want.date);
-        QCOMPARE(view.printAction()->isEnabled(), want.statement);
+        QVERIFY(view.printAction()->isEnabled());
         auto* statement = qobject_cast<StatementPage*>(view.page());
         QCOMPARE(statement != nullptr, want.statement);
-        if (!statement)
+        if (!statement) {
+            // a document page prints what it shows
+            view.printAction()->trigger();
+            QCOMPARE(printed.family, QStringLiteral("決算"));
+            QCOMPARE(printed.mode, p);
             continue;
+        }
         QCOMPARE(statement->kind(), want.firstKind);
         QVERIFY(statement->kindTabs()->isVisibleTo(statement));
         QVERIFY(statement->gridView()->grid().rowCount() > 3);
@@ -119,7 +126,7 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
         QCOMPARE(printed.kind, want.firstKind);
         QVERIFY(printed.text.startsWith(QStringLiteral("令和7年3月31日現在,令和6年度,")));
     }
-    QCOMPARE(printed.count, 5);
+    QCOMPARE(printed.count, 8);
 
     // the budget's year text goes into the header until another page is chosen
     QVERIFY(view.selectPage(5));
@@ -144,6 +151,25 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
     b.ctx.Seti.DataEditable = false;
     TKessan_ViewF closed(b.ctx);
     QVERIFY(closed.dateEdit()->isReadOnly());
+}
+
+void SettlementViewTest::anUnsavedDocumentKeepsThePage() {
+    soratest::ReportBooks b;
+    TKessan_ViewF view(b.ctx);
+    view.show();
+    QVERIFY(view.selectPage(6));
+    auto* text = view.page()->findChild<QTextEdit*>();
+    QVERIFY(text);
+    QTest::keyClicks(text, QStringLiteral("abc"));
+    QVERIFY(SettlementUnsaved());
+    b.prompter.clear();
+    QVERIFY(!view.selectPage(1));
+    QCOMPARE(view.tabs()->currentIndex(), 5);
+    QCOMPARE(b.prompter.lastText(), QStringLiteral("編集中ですので変更が出ません"));
+    // closing without saving clears the state for the next view
+    b.prompter.push(Answer::Yes);
+    view.reject();
+    QVERIFY(!SettlementUnsaved());
 }
 
 void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
