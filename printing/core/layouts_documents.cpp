@@ -56,7 +56,7 @@ int TableHead(PageComposer& pc, int y) {
         FitLine(pc, ColumnX(p.column), y + 15, p.first, 1, kTextHeight, w);
         FitLine(pc, ColumnX(p.column), y + 50, p.second, 1, kTextHeight, w);
     }
-    FitLine(pc, ColumnX(7), y + 35, QStringLiteral("支出額(千円)"), 1, kTextHeight,
+    FitLine(pc, ColumnX(7), y + 35, QStringLiteral("支出額(円)"), 1, kTextHeight,
             ColumnWidths().at(6));
     return y + kHeadAdvance;
 }

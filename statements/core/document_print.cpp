@@ -7,15 +7,11 @@
 namespace sora {
 
 QStringList ProjectGridHeaders() {
-    return {QStringLiteral("No"),
-            QStringLiteral("定款の事業名"),
-            QStringLiteral("事 業 内 容"),
-            QStringLiteral("実施日時"),
-            QStringLiteral("実施場所"),
-            QStringLiteral("従事者の\n人数"),
-            QStringLiteral("受益対象者の\n範囲人数"),
-            QStringLiteral("支出額 \n (千円) "),
-            QString()};
+    return {QStringLiteral("No"), QStringLiteral("定款の事業名"), QStringLiteral("事 業 内 容"),
+            QStringLiteral("実施日時"), QStringLiteral("実施場所"),
+            QStringLiteral("従事者の\n人数"), QStringLiteral("受益対象者の\n範囲人数"),
+            // the expenditure is whole yen, so the head says yen
+            QStringLiteral("支出額 \n (円) "), QString()};
 }
 
 ReportGrid ProjectGrid(const ProjectTable& table) {

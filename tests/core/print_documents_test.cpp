@@ -155,7 +155,7 @@ TEST(PrintDocuments, BusinessReportPrintsEachTextAndItsTable) {
     };
     for (const Head& c :
          {Head{"定款の事業名", 35, 120}, Head{"事業内容", 35, 520}, Head{"従業者", 15, 1300},
-          Head{"の人数", 50, 1300}, Head{"の範囲人数", 50, 1450}, Head{"支出額(千円)", 35, 1650}}) {
+          Head{"の人数", 50, 1300}, Head{"の範囲人数", 50, 1450}, Head{"支出額(円)", 35, 1650}}) {
         const DrawOp* op = FindText(page, QString::fromUtf8(c.text));
         ASSERT_NE(op, nullptr) << c.text;
         EXPECT_EQ(op->box.y(), heads[0] + c.dy) << c.text;

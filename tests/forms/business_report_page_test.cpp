@@ -79,7 +79,7 @@ private Q_SLOTS:
                  (QStringList{"2", "地域支援事業", "", "", "", "", "", "13,000", "1,1,0"}));
         QCOMPARE(TableRow(page.table(1), 0).at(7), QStringLiteral("1,000"));
         QVERIFY(t->isColumnHidden(BusinessReportPage::KeyColumn));
-        QCOMPARE(t->horizontalHeaderItem(7)->text(), QStringLiteral("支出額 \n (千円) "));
+        QCOMPARE(t->horizontalHeaderItem(7)->text(), QStringLiteral("支出額 \n (円) "));
         QCOMPARE(t->columnWidth(1), 120);
         QCOMPARE(t->columnWidth(7), 80);
         QVERIFY(t->item(0, 2)->flags() & Qt::ItemIsEditable);
