@@ -252,6 +252,9 @@ TEST(PrintDocuments, HandOverFromTheStoredDocuments) {
 }
 
 TEST(PrintDocuments, PrintCommandWritesTheDocumentPages) {
+#ifndef SORAMAME_CLI_PRINTS
+    GTEST_SKIP() << "this build's soramame-cli has no print command";
+#endif
     QTemporaryDir dir;
     const QString home = dir.path();
     auto run = [&](const QStringList& args, QString* outText = nullptr) {

@@ -113,6 +113,9 @@ TEST(SettlementCover, InventoryNoteKeptPerKind) {
 }
 
 TEST(SettlementCover, PrintedByTheCommandLine) {
+#ifndef SORAMAME_CLI_PRINTS
+    GTEST_SKIP() << "this build's soramame-cli has no print command";
+#endif
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     auto run = [&](const QStringList& args) {
