@@ -72,13 +72,6 @@ QString categoryName(const AppContext& ctx, int category) {
     return QString();
 }
 
-QString departmentName(const AppContext& ctx, int id) {
-    for (const BumonData_r& d : ctx.cache.departments)
-        if (d.Bumonid == id)
-            return d.BumonName;
-    return QString();
-}
-
 QString orUndefined(const QString& name) {
     return name.trimmed().isEmpty() ? QStringLiteral("未定義") : name;
 }
@@ -193,52 +186,18 @@ QString BalanceSheetTitle(const Seti_r& seti, int end) {
 
 // ------------------------------------------------------------------------- income statement
 
-namespace {
-
-struct AccountFigure {
-    int account = 0;
-    qint64 amount = 0;
-};
-struct DepartmentEntry {
-    int id = 0;
-    QString name;
-    QVector<AccountFigure> accounts;
-    qint64 sum = 0;
-};
-struct GroupEntry {
-    int number = 0;
-    QString name;
-    QVector<DepartmentEntry> departments;
-    qint64 sum = 0;
-};
-struct KindEntry {
-    int number = 0;
-    QString name;
-    QVector<GroupEntry> groups;
-};
-
-// (kind, aggregation group, department, category, account) of the journal sums.
-using FigureKey = std::tuple<int, int, int, int, int>;
-struct FigureSums {
-    qint64 debit = 0;
-    qint64 credit = 0;
-};
-
-// Sums of each side over the range, by department and account, with the accounts' categories
-// taken from the chart of accounts.
-QMap<FigureKey, FigureSums> IncomeFigures(AppContext& ctx, const DateRange& range, int deptKind) {
+QMap<IncomeFigureKey, IncomeFigureSums> IncomeFigures(AppContext& ctx, const DateRange& range,
+                                                      int deptKind) {
     QHash<int, const BumonData_r*> department;
     for (const BumonData_r& d : ctx.cache.departments)
         if (!department.contains(d.Bumonid))
             department.insert(d.Bumonid, &d);
     const DeptFilter depts = ScopeDepartments(ctx, ReportScope::OfSelectedKind(deptKind));
     const QVector<int> accounts = AccountsOf(ctx, {10, 11, 14, 15, 16, 17});
-    QMap<FigureKey, FigureSums> figures;
+    QMap<IncomeFigureKey, IncomeFigureSums> figures;
     for (Side side : {Side::Debit, Side::Credit}) {
         for (const SideSum& s :
              SideSums(ctx, side, range.from, range.to, depts, accounts, kSumByDepartment)) {
-            // A row without a department counts as kind 1, group 0; one whose department is
-            // unknown has no kind (0).
             int kind = 1;
             int group = 0;
             if (s.department != 0) {
@@ -246,7 +205,8 @@ QMap<FigureKey, FigureSums> IncomeFigures(AppContext& ctx, const DateRange& rang
                 kind = d ? d->BumonBetu : 0;
                 group = d ? d->BumonSyukeySyu : 0;
             }
-            FigureSums& f = figures[FigureKey{kind, group, s.department, s.category, s.account}];
+            IncomeFigureSums& f =
+                figures[IncomeFigureKey{kind, group, s.department, s.category, s.account}];
             if (side == Side::Debit)
                 f.debit = AddMoney(f.debit, s.amount);
             else
@@ -256,22 +216,27 @@ QMap<FigureKey, FigureSums> IncomeFigures(AppContext& ctx, const DateRange& rang
     return figures;
 }
 
-QVector<KindEntry> BuildSide(const AppContext& ctx, const QMap<FigureKey, FigureSums>& figures,
-                             const QVector<int>& categories) {
-    QVector<KindEntry> kinds;
+QVector<IncomeKind> IncomeSide(const AppContext& ctx,
+                               const QMap<IncomeFigureKey, IncomeFigureSums>& figures,
+                               const QVector<int>& categories) {
+    QHash<int, QString> departmentName;
+    for (const BumonData_r& d : ctx.cache.departments)
+        if (!departmentName.contains(d.Bumonid))
+            departmentName.insert(d.Bumonid, d.BumonName);
+    QVector<IncomeKind> kinds;
     for (auto it = figures.constBegin(); it != figures.constEnd(); ++it) {
         const auto [kind, group, dept, category, account] = it.key();
         if (!categories.contains(category))
             continue;
         if (kinds.isEmpty() || kinds.last().number != kind)
             kinds.push_back({kind, KindName(ctx, kind), {}});
-        KindEntry& k = kinds.last();
+        IncomeKind& k = kinds.last();
         if (k.groups.isEmpty() || k.groups.last().number != group)
             k.groups.push_back({group, orUndefined(SubGroupName(ctx, kind, group)), {}, 0});
-        GroupEntry& g = k.groups.last();
+        IncomeGroup& g = k.groups.last();
         if (g.departments.isEmpty() || g.departments.last().id != dept)
-            g.departments.push_back({dept, orUndefined(departmentName(ctx, dept)), {}, 0});
-        DepartmentEntry& d = g.departments.last();
+            g.departments.push_back({dept, orUndefined(departmentName.value(dept)), {}, 0});
+        IncomeDepartment& d = g.departments.last();
         const qint64 amount = AccountDebitNatured(ctx, account) ? SubMoney(it->debit, it->credit)
                                                                 : SubMoney(it->credit, it->debit);
         d.accounts.push_back({account, amount});
@@ -281,11 +246,9 @@ QVector<KindEntry> BuildSide(const AppContext& ctx, const QMap<FigureKey, Figure
     return kinds;
 }
 
-} // namespace
-
 ReportGrid IncomeStatementGrid(AppContext& ctx, const DateRange& range, int deptKind,
                                bool currentMonth) {
-    const QMap<FigureKey, FigureSums> figures = IncomeFigures(ctx, range, deptKind);
+    const QMap<IncomeFigureKey, IncomeFigureSums> figures = IncomeFigures(ctx, range, deptKind);
     StatementRows rows(7, {300, 130, 130, 130, 0, 0, 0});
     qint64 totals[2] = {0, 0};
     const QString words[2] = {QStringLiteral("収入"), QStringLiteral("支出")};
@@ -293,14 +256,14 @@ ReportGrid IncomeStatementGrid(AppContext& ctx, const DateRange& range, int dept
     for (int side = 0; side < 2; ++side) {
         const QString& w = words[side];
         rows.add(QStringLiteral("【") + w + QStringLiteral("部】"));
-        for (const KindEntry& k : BuildSide(ctx, figures, categories[side])) {
+        for (const IncomeKind& k : IncomeSide(ctx, figures, categories[side])) {
             if (deptKind == 99)
                 rows.add(blanks(5) + QStringLiteral("《") + k.name + w + QStringLiteral("》"));
-            for (const GroupEntry& g : k.groups) {
+            for (const IncomeGroup& g : k.groups) {
                 rows.add(blanks(8) + g.name);
-                for (const DepartmentEntry& d : g.departments) {
+                for (const IncomeDepartment& d : g.departments) {
                     if (d.name == QStringLiteral("管理費")) {
-                        for (const AccountFigure& a : d.accounts)
+                        for (const IncomeAccountFigure& a : d.accounts)
                             rows.add(blanks(16) + AccountName(ctx, a.account), Yen(a.amount));
                         rows.setAmount(rows.last(), 2, d.sum);
                         rows.setCode(rows.last(), QStringLiteral("12"));

@@ -10,7 +10,54 @@
 #include "books/core/period.h"
 #include "books/core/reportgrid.h"
 
+#include <QMap>
+#include <QVector>
+
+#include <tuple>
+
 namespace sora {
+
+// The income and expenditure accounts' sums of a range, broken down by department kind,
+// aggregation group and department: what the monthly income statement and the year's activity
+// statement are made of.
+struct IncomeAccountFigure {
+    int account = 0;
+    qint64 amount = 0;
+};
+struct IncomeDepartment {
+    int id = 0;
+    QString name;
+    QVector<IncomeAccountFigure> accounts;
+    qint64 sum = 0;
+};
+struct IncomeGroup {
+    int number = 0;
+    QString name;
+    QVector<IncomeDepartment> departments;
+    qint64 sum = 0;
+};
+struct IncomeKind {
+    int number = 0;
+    QString name;
+    QVector<IncomeGroup> groups;
+};
+// (kind, aggregation group, department, category, account) of the journal's daily sums.
+using IncomeFigureKey = std::tuple<int, int, int, int, int>;
+struct IncomeFigureSums {
+    qint64 debit = 0;
+    qint64 credit = 0;
+};
+// Sums of each side over the range for a department kind (99 all), by department and account,
+// with the accounts' categories taken from the chart of accounts. A row without a department
+// counts as kind 1, group 0; one whose department is unknown has no kind (0).
+QMap<IncomeFigureKey, IncomeFigureSums> IncomeFigures(AppContext& ctx, const DateRange& range,
+                                                      int deptKind);
+// The figures of the given categories as kinds, groups and departments in key order, each
+// account's amount on its own side (debit-natured accounts debit − credit), summed per
+// department and group; empty group or department names read "未定義".
+QVector<IncomeKind> IncomeSide(const AppContext& ctx,
+                               const QMap<IncomeFigureKey, IncomeFigureSums>& figures,
+                               const QVector<int>& categories);
 
 // The end of the cumulative range: the last day of the chosen month of 今期 or 来期, or the
 // fiscal end for 年間.
