@@ -288,6 +288,13 @@ QString AccountName(const AppContext& ctx, int id) {
     return a ? a->KamokuName : QString();
 }
 
+QString CategoryName(const AppContext& ctx, int category) {
+    for (const KamokuBunType& c : ctx.cache.categories)
+        if (c.KamokuBun == category)
+            return c.KamokuBunName;
+    return QString();
+}
+
 QString FirstAccountName(const AppContext& ctx, int category) {
     for (const Kamokudata_Type& a : ctx.cache.accounts)
         if (a.KamokuBun == category)

@@ -39,6 +39,8 @@ const CurrentAccount& AccountById(AppContext& ctx, int id);
 int AccountIndex(const AppContext& ctx, int id);
 bool AccountDebitNatured(const AppContext& ctx, int id);
 QString AccountName(const AppContext& ctx, int id);
+// Name of an account category; empty when unknown.
+QString CategoryName(const AppContext& ctx, int category);
 // Name of the first account (cache order) of a category; empty when it has none.
 QString FirstAccountName(const AppContext& ctx, int category);
 // Opening balance of an account for department kind 1 … 10, or the sum of all ten for 99; 0 for

@@ -11,17 +11,6 @@
 
 namespace sora {
 
-namespace {
-
-QString categoryName(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
-}
-
-} // namespace
-
 void PrepareAggregationMenu(AppContext& ctx) {
     ctx.books.ExecSql(
         QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid WHERE Bumonid1 IS NULL"));
@@ -38,8 +27,8 @@ QString WriteCsvFile(const QString& path, const QStringList& lines) {
 
 QStringList AggregationListItems(const AppContext& ctx) {
     const QString suffix = QStringLiteral("集計一覧表");
-    return {categoryName(ctx, 10) + suffix, categoryName(ctx, 11) + suffix,
-            categoryName(ctx, 14) + suffix, QStringLiteral("事業別集計一覧表")};
+    return {CategoryName(ctx, 10) + suffix, CategoryName(ctx, 11) + suffix,
+            CategoryName(ctx, 14) + suffix, QStringLiteral("事業別集計一覧表")};
 }
 
 QVector<int> AggregationCategories(int item) {

@@ -13,13 +13,6 @@ namespace sora {
 
 namespace {
 
-QString categoryName(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
-}
-
 const Kamokudata_Type* account(const AppContext& ctx, int id) {
     for (const Kamokudata_Type& a : ctx.cache.accounts)
         if (a.Kamokuid == id)
@@ -32,7 +25,7 @@ const Kamokudata_Type* account(const AppContext& ctx, int id) {
 QString accountCell(const AppContext& ctx, int id, int storedCategory) {
     if (const Kamokudata_Type* a = account(ctx, id))
         return a->KamokuBunName + QLatin1Char('\n') + a->KamokuName;
-    return categoryName(ctx, storedCategory) + QLatin1Char('\n');
+    return CategoryName(ctx, storedCategory) + QLatin1Char('\n');
 }
 
 QString departmentCell(const AppContext& ctx, int id) {

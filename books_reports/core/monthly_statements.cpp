@@ -65,13 +65,6 @@ QString blanks(int n) {
     return QString(n, QLatin1Char(' '));
 }
 
-QString categoryName(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
-}
-
 QString orUndefined(const QString& name) {
     return name.trimmed().isEmpty() ? QStringLiteral("未定義") : name;
 }
@@ -130,7 +123,7 @@ ReportGrid BalanceSheetGrid(AppContext& ctx, int end, int deptKind) {
             if (a.KamokuBun != category)
                 continue;
             if (!any)
-                rows.add(blanks(8) + categoryName(ctx, category));
+                rows.add(blanks(8) + CategoryName(ctx, category));
             any = true;
             rows.add(blanks(14) + a.KamokuName, Yen(balance.value(a.Kamokuid), true));
         }

@@ -38,17 +38,6 @@ qint64 CategoryTotal(const AppContext& ctx, const QHash<int, qint64>& balances, 
     return sum;
 }
 
-namespace {
-
-QString categoryName(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
-}
-
-} // namespace
-
 StatementRows BalanceSheetStatement(AppContext& ctx, int kind) {
     const QHash<int, qint64> balance = ClosingBalances(ctx, kind);
     qint64 total[10] = {};
@@ -70,7 +59,7 @@ StatementRows BalanceSheetStatement(AppContext& ctx, int kind) {
             if (a.KamokuBun != c)
                 continue;
             if (!any)
-                AddRow(rows, Indent(8) + categoryName(ctx, c));
+                AddRow(rows, Indent(8) + CategoryName(ctx, c));
             any = true;
             AddRow(rows, Indent(14) + a.KamokuName, 1, balance.value(a.Kamokuid));
         }

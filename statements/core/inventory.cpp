@@ -6,17 +6,6 @@
 
 namespace sora {
 
-namespace {
-
-QString categoryName(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
-}
-
-} // namespace
-
 StatementRows InventoryStatement(AppContext& ctx, int kind) {
     const QHash<int, qint64> balance = ClosingBalances(ctx, kind);
     qint64 total[10] = {};
@@ -31,7 +20,7 @@ StatementRows InventoryStatement(AppContext& ctx, int kind) {
             if (a.KamokuBun != c)
                 continue;
             if (!any)
-                AddRow(rows, Indent(8) + categoryName(ctx, c));
+                AddRow(rows, Indent(8) + CategoryName(ctx, c));
             any = true;
             AddRow(rows, Indent(14) + a.KamokuName, 1, balance.value(a.Kamokuid));
         }
@@ -45,9 +34,9 @@ StatementRows InventoryStatement(AppContext& ctx, int kind) {
         SetLastAmount(rows, 2, total[1]);
     SetLastUnderline(rows, rule12);
     if (total[2] != 0)
-        AddRow(rows, Indent(8) + categoryName(ctx, 2), 1, total[2]);
+        AddRow(rows, Indent(8) + CategoryName(ctx, 2), 1, total[2]);
     if (total[3] != 0)
-        AddRow(rows, categoryName(ctx, 3), 1, total[3]);
+        AddRow(rows, CategoryName(ctx, 3), 1, total[3]);
     SetLastUnderline(rows, rule12);
     const qint64 current = AddMoney(total[1], AddMoney(total[2], total[3]));
     AddRow(rows, Indent(12) + QStringLiteral("流動資産合計"), 2, current);
