@@ -28,20 +28,6 @@ const BumonSyukeySyuType* findSubGroup(const AppContext& ctx, int kind, int subG
     return nullptr;
 }
 
-const Kamokudata_Type* findAccount(const AppContext& ctx, int id) {
-    for (const Kamokudata_Type& a : ctx.cache.accounts)
-        if (a.Kamokuid == id)
-            return &a;
-    return nullptr;
-}
-
-const KamokuBunType* findCategory(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return &c;
-    return nullptr;
-}
-
 qint64 opening(const Kamokudata_Type& a, int kind) {
     if (kind >= 1 && kind <= 10)
         return a.KisyuKingaku[static_cast<size_t>(kind - 1)];
@@ -174,7 +160,7 @@ void LoadAccounts(AppContext& ctx) {
         while (st.step()) {
             Kamokudata_Type a;
             a.KamokuBun = st.intValue(0);
-            if (const KamokuBunType* cat = findCategory(ctx, a.KamokuBun)) {
+            if (const KamokuBunType* cat = FindCategory(ctx, a.KamokuBun)) {
                 a.KamokuBunName = cat->KamokuBunName;
                 a.BunTaisyaku = cat->BunTaisyaku;
             }
@@ -257,7 +243,7 @@ const CurrentDepartment& DepartmentById(AppContext& ctx, int id) {
 const CurrentAccount& AccountById(AppContext& ctx, int id) {
     CurrentAccount& cur = ctx.cache.currentAccount;
     cur = CurrentAccount();
-    if (const Kamokudata_Type* a = findAccount(ctx, id)) {
+    if (const Kamokudata_Type* a = FindAccount(ctx, id)) {
         cur.KamokuBun = a->KamokuBun;
         cur.KamokuBunName = a->KamokuBunName;
         cur.KamokuSub = a->KamokuSub;
@@ -279,20 +265,34 @@ int AccountIndex(const AppContext& ctx, int id) {
 }
 
 bool AccountDebitNatured(const AppContext& ctx, int id) {
-    const Kamokudata_Type* a = findAccount(ctx, id);
+    const Kamokudata_Type* a = FindAccount(ctx, id);
     return a && a->Taisyaku;
 }
 
 QString AccountName(const AppContext& ctx, int id) {
-    const Kamokudata_Type* a = findAccount(ctx, id);
+    const Kamokudata_Type* a = FindAccount(ctx, id);
     return a ? a->KamokuName : QString();
 }
 
-QString CategoryName(const AppContext& ctx, int category) {
+const Kamokudata_Type* FindAccount(const AppContext& ctx, int id) {
+    if (id <= 0)
+        return nullptr;
+    for (const Kamokudata_Type& a : ctx.cache.accounts)
+        if (a.Kamokuid == id)
+            return &a;
+    return nullptr;
+}
+
+const KamokuBunType* FindCategory(const AppContext& ctx, int category) {
     for (const KamokuBunType& c : ctx.cache.categories)
         if (c.KamokuBun == category)
-            return c.KamokuBunName;
-    return QString();
+            return &c;
+    return nullptr;
+}
+
+QString CategoryName(const AppContext& ctx, int category) {
+    const KamokuBunType* c = FindCategory(ctx, category);
+    return c ? c->KamokuBunName : QString();
 }
 
 QString FirstAccountName(const AppContext& ctx, int category) {
@@ -303,7 +303,7 @@ QString FirstAccountName(const AppContext& ctx, int category) {
 }
 
 qint64 OpeningBalance(const AppContext& ctx, int id, int kind) {
-    const Kamokudata_Type* a = findAccount(ctx, id);
+    const Kamokudata_Type* a = FindAccount(ctx, id);
     return a ? opening(*a, kind) : 0;
 }
 

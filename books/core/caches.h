@@ -39,6 +39,9 @@ const CurrentAccount& AccountById(AppContext& ctx, int id);
 int AccountIndex(const AppContext& ctx, int id);
 bool AccountDebitNatured(const AppContext& ctx, int id);
 QString AccountName(const AppContext& ctx, int id);
+// The cached account or category; nullptr when unknown.
+const Kamokudata_Type* FindAccount(const AppContext& ctx, int id);
+const KamokuBunType* FindCategory(const AppContext& ctx, int category);
 // Name of an account category; empty when unknown.
 QString CategoryName(const AppContext& ctx, int category);
 // Name of the first account (cache order) of a category; empty when it has none.

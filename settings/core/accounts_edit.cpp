@@ -29,29 +29,15 @@ bool editableOrSay(AppContext& ctx) {
     return false;
 }
 
-const Kamokudata_Type* findAccount(const AppContext& ctx, int id) {
-    for (const Kamokudata_Type& a : ctx.cache.accounts)
-        if (a.Kamokuid == id)
-            return &a;
-    return nullptr;
-}
-
-const KamokuBunType* findCategory(const AppContext& ctx, int category) {
-    for (const KamokuBunType& c : ctx.cache.categories)
-        if (c.KamokuBun == category)
-            return &c;
-    return nullptr;
-}
-
 const Kamokudata_Type* accountOrSay(AppContext& ctx, int id) {
-    const Kamokudata_Type* a = findAccount(ctx, id);
+    const Kamokudata_Type* a = FindAccount(ctx, id);
     if (!a)
         say(ctx, QStringLiteral("科目id %1 の科目はありません").arg(id));
     return a;
 }
 
 const KamokuBunType* categoryOrSay(AppContext& ctx, int category) {
-    const KamokuBunType* c = findCategory(ctx, category);
+    const KamokuBunType* c = FindCategory(ctx, category);
     if (!c)
         say(ctx, QStringLiteral("科目分類 %1 はありません").arg(category));
     return c;

@@ -40,15 +40,6 @@ bool LineComplete(const itiranSet& line, int kind) {
     return line.Aiteid > 0;
 }
 
-const Kamokudata_Type* FindAccount(const AppContext& ctx, int id) {
-    if (id <= 0)
-        return nullptr;
-    for (const Kamokudata_Type& a : ctx.cache.accounts)
-        if (a.Kamokuid == id)
-            return &a;
-    return nullptr;
-}
-
 const BumonData_r* FindDepartment(const AppContext& ctx, int id) {
     if (id <= 0)
         return nullptr;

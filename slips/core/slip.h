@@ -6,6 +6,7 @@
 //   kind 3 cash payment   debit the line's counter account, credit cash.
 // A slip is written in one transaction, so either every line of it is stored or none.
 
+#include "books/core/caches.h"
 #include "books/core/itiranset.h"
 
 #include <QString>
@@ -72,8 +73,8 @@ void SetLineAccount(itiranSet& line, int side, const Kamokudata_Type& account);
 void SetLineAccountId(const AppContext& ctx, itiranSet& line, int side, int id);
 // Sets both departments of a line from the cache entry; nullptr sets "no department".
 void SetLineDepartment(itiranSet& line, const BumonData_r* dept);
-// The cache entries of an account or a department; nullptr when unknown (or id 0).
-const Kamokudata_Type* FindAccount(const AppContext& ctx, int id);
+// The cache entry of a department; nullptr when unknown (or id 0). (Accounts: FindAccount of
+// books/core/caches.)
 const BumonData_r* FindDepartment(const AppContext& ctx, int id);
 
 // Empties all ten lines and returns the number the next new slip gets: one above the highest
