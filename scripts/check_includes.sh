@@ -38,6 +38,9 @@ declare -A MAY=(
     [books_reports/forms]="books/core slips/core books_reports/core printing/core books/forms printing/forms"
     [statements/forms]="books/core slips/core books_reports/core statements/core printing/core books/forms printing/forms"
     [shell/forms]="$CORES $FORMS"
+    # the installer: its own core and forms over the ground's helpers
+    [setup/core]="books/core"
+    [setup/forms]="books/core setup/core"
     # the command line: every core, and the page renderer for its PDFs
     [cli]="$CORES printing/forms"
     # the programs
