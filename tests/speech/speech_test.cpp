@@ -157,7 +157,9 @@ TEST_F(SpeechLoaderTest, LoadPrefersTheLibraryBesideTheProgram) {
         const Speech speech = Speech::Load(c.programDir);
         QDir::setCurrent(before);
         speech.speak(c.call.section(QLatin1Char(' '), -1));
-        EXPECT_EQ(Calls(), QStringList{c.call}) << (c.cwd + " " + c.programDir).toStdString();
+        EXPECT_EQ(Calls(), QStringList{c.call})
+            << (c.cwd + " " + c.programDir).toStdString()
+            << " (under AddressSanitizer the library path comes from LD_LIBRARY_PATH: use ctest)";
     }
 }
 
