@@ -161,6 +161,12 @@ TEST_F(SpeechLoaderTest, LoadPrefersTheLibraryBesideTheProgram) {
             << (c.cwd + " " + c.programDir).toStdString()
             << " (under AddressSanitizer the library path comes from LD_LIBRARY_PATH: use ctest)";
     }
+    // a library is released with the last Speech that holds it
+    void* still =
+        dlopen(QFile::encodeName(beside + "/libSoundp.so").constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr);
+    if (still)
+        dlclose(still);
 }
 
 TEST(SpeechText, KanaStayAndKanjiAreReadOrSetApart) {
