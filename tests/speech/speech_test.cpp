@@ -202,7 +202,6 @@ TEST(SpeechText, KanaStayAndKanjiAreReadOrSetApart) {
 }
 
 // The espeak-ng library writes what it would say into a WAV file.
-#ifdef SOUNDP_LIBRARY
 struct Wav {
     std::uint32_t riffSize = 0, fmtSize = 0, rate = 0, byteRate = 0, dataSize = 0;
     std::uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
@@ -210,7 +209,7 @@ struct Wav {
     int peak = 0;
 };
 
-Wav ReadWav(const QString& path) {
+[[maybe_unused]] Wav ReadWav(const QString& path) {
     QFile f(path);
     Wav w;
     if (!f.open(QIODevice::ReadOnly))
@@ -244,6 +243,9 @@ Wav ReadWav(const QString& path) {
 }
 
 TEST(SpeechLibrary, SpeaksAWindowTextIntoAWavFile) {
+#ifndef SOUNDP_LIBRARY
+    GTEST_SKIP() << "libSoundp is not built (espeak-ng was not found)";
+#else
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString wav = tmp.filePath(QStringLiteral("speech.wav"));
@@ -290,7 +292,7 @@ TEST(SpeechLibrary, SpeaksAWindowTextIntoAWavFile) {
     unsetenv("SOUNDP_OFF");
     EXPECT_TRUE(speech.active());
     unsetenv("SOUNDP_WAV");
-}
 #endif
+}
 
 } // namespace
