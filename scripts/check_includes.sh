@@ -45,6 +45,9 @@ declare -A MAY=(
     [cli]="$CORES printing/forms"
     # the programs
     [app]="$CORES $FORMS cli"
+    # the installer: its core on the ground's helpers; its speech library on espeak-ng only
+    [setup/core]="books/core"
+    [setup/speech]=""
 )
 
 # The folder a path belongs to (into UNIT): app, cli, tests, bench, or SUBSYSTEM/core|forms.
