@@ -225,7 +225,10 @@ struct Wav {
                static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
                static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
     };
-    auto u16 = [&](int at) { return static_cast<std::uint16_t>(u32(at) & 0xFFFF); };
+    auto u16 = [&](int at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                          static_cast<unsigned char>(b[at + 1]) << 8);
+    };
     w.riffSize = u32(4);
     w.fmtSize = u32(16);
     w.format = u16(20);
