@@ -380,6 +380,7 @@ TEST_F(StartupTest, LeftoversOfInterruptedOperationsArePutRightBeforeTheBooksOpe
              EXPECT_EQ(markOf("dat/2024"), "restored");
              EXPECT_EQ(markOf(keptIn("2024") + "/dat"), "books");
              EXPECT_FALSE(QFileInfo::exists(file("dat/.restore-old-2024")));
+             mark("dat/2024", "books"); // for the cases that follow
          },
          "DataBak"},
         {"renewal cut before its switch: the half-built data set goes",
