@@ -1,6 +1,7 @@
 #include "cli/cli_maintenance.h"
 
 #include "books/core/context.h"
+#include "cli/cli_repair.h"
 #include "cli/cli_support.h"
 #include "maintenance/core/backup.h"
 #include "maintenance/core/periodselect.h"
@@ -38,8 +39,10 @@ int CliRestore(AppContext& ctx, const QStringList& args, QTextStream& out) {
     if (!opt.has(QStringLiteral("--from")))
         throw CliUsageError(QStringLiteral("restore needs --from DIR (one backup folder)"));
     const QString from = QFileInfo(opt.value(QStringLiteral("--from"))).absoluteFilePath();
-    CliOpenBooks(ctx);
-    CliRequireWritable(ctx);
+    // Books read-only because of damaged files are what a restore mends.
+    CliOpenBooksAllowingDamage(ctx);
+    if (!ctx.books.readOnlyForDamageOnly())
+        CliRequireWritable(ctx);
     if (!RestoreBackup(ctx, from))
         return 1;
     out << "restored: " << QDir::toNativeSeparators(from) << "\n";

@@ -11,11 +11,7 @@
 
 namespace sora {
 
-namespace {
-
-// The program's start-up, as CliOpenBooks runs it, but books with damaged files stay open
-// (read-only): checking and repairing them is what these commands are for.
-void openBooksAllowingDamage(AppContext& ctx) {
+void CliOpenBooksAllowingDamage(AppContext& ctx) {
     Startup startup;
     startup.setShowReadOnlyNotice(false);
     const Startup::Result r = startup.firstActivation(ctx, [] { return false; });
@@ -25,13 +21,11 @@ void openBooksAllowingDamage(AppContext& ctx) {
         throw CliUsageError(QStringLiteral("no fiscal period: run 'soramame-cli init' first"));
 }
 
-} // namespace
-
 int CliCheck(AppContext& ctx, const QStringList& args, QTextStream& out) {
     const CliOptions opt(args, {}, {});
     QString folder;
     try {
-        openBooksAllowingDamage(ctx);
+        CliOpenBooksAllowingDamage(ctx);
         folder = ctx.books.datasetDir();
     } catch (const CliUsageError&) {
         throw;
@@ -66,7 +60,7 @@ int CliRepair(AppContext& ctx, const QStringList& args, QTextStream& out) {
         known = known || t.table.compare(table, Qt::CaseInsensitive) == 0;
     if (!known)
         throw CliUsageError(QStringLiteral("unknown table: %1").arg(table));
-    openBooksAllowingDamage(ctx);
+    CliOpenBooksAllowingDamage(ctx);
     if (!RepairAllowed(ctx))
         return 1;
     const RepairResult r = RepairTable(ctx, table);

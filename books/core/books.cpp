@@ -51,7 +51,12 @@ QString DamagedFileMessage(const QString& file, const QString& findings) {
     QString text = QStringLiteral("%1 が壊れています").arg(QDir::toNativeSeparators(file));
     if (!findings.isEmpty())
         text += QStringLiteral("（%1）").arg(findings);
-    return text + QStringLiteral("。メインメニューの「データ最適化」で修復してください。");
+    return text + QStringLiteral("。") + DamageRemedy();
+}
+
+QString DamageRemedy() {
+    return QStringLiteral("メインメニューの「データ最適化」で修復するか、「ﾊﾞｯｸｱｯﾌﾟ・ﾊﾞｰｼﾞｮﾝ"
+                          "ｱｯﾌﾟ・繰越処理」のバックアップからリストアしてください。");
 }
 
 Books::~Books() {
@@ -77,9 +82,22 @@ void Books::startSession(const QString& datasetDir, const QString& dicDir, bool 
         db_.open(QFileInfo::exists(mainFile) ? mainFile : QString(), true);
     else
         db_.open(mainFile);
-    for (const QString& t : bookTables())
-        if (tablePresent(t))
+    unreadable_.clear();
+    for (const QString& t : bookTables()) {
+        if (!tablePresent(t))
+            continue;
+        try {
             openTableFile(t);
+        } catch (const DbError&) {
+            // A file whose bytes can be read but which SQLite cannot open is damaged at its
+            // first page; it is left detached for the opening to report. A file that cannot be
+            // read at all (no permission) is an error of its own.
+            QFile file(tableFile(t));
+            if (!file.open(QIODevice::ReadOnly))
+                throw;
+            unreadable_ << tableFile(t);
+        }
+    }
 }
 
 void Books::endSession() {
@@ -131,8 +149,12 @@ QString Books::readOnlyNotice() const {
                                   "表示と印刷はできますが、変更はできません。")
                        .arg(readOnlyReason_);
     if (!damaged_.isEmpty())
-        text += QStringLiteral("メインメニューの「データ最適化」で修復してください。");
+        text += DamageRemedy();
     return text;
+}
+
+bool Books::readOnlyForDamageOnly() const {
+    return readOnly_ && !damaged_.isEmpty() && readOnlyRequest_.isEmpty() && writable(datasetDir_);
 }
 
 bool Books::writable(const QString& path) const {

@@ -57,6 +57,12 @@ public:
     const QString& readOnlyReason() const { return readOnlyReason_; }
     const QStringList& damagedFiles() const { return damaged_; }
     void setReadOnly(const QString& reason, const QStringList& damagedFiles = {});
+    // The table files of this session that SQLite cannot open at all (their first page, which
+    // holds the schema, is damaged): they stay detached, so their tables cannot be read.
+    const QStringList& unreadableFiles() const { return unreadable_; }
+    // Whether the books are read-only for no other reason than damaged files, so that a repair
+    // or a restore may replace those files.
+    bool readOnlyForDamageOnly() const;
     // The notice shown when the books were opened read-only (empty otherwise).
     QString readOnlyNotice() const;
     // Asks the following OpenBooks to open the books read-only, for the given reason (another
@@ -121,6 +127,7 @@ private:
     bool readOnly_ = false;
     QString readOnlyReason_;
     QStringList damaged_;
+    QStringList unreadable_;
     QString readOnlyRequest_;
     WritableProbe writable_;
     QSet<QString> verified_; // table files checked (or found unchanged) in this process
@@ -128,6 +135,8 @@ private:
 
 // The message for a damaged table file: names the file and points to the repair.
 QString DamagedFileMessage(const QString& file, const QString& findings = QString());
+// What mends damaged files: the repair, or a restore of a backup.
+QString DamageRemedy();
 
 // Prepares the folders and the session and creates or upgrades every table of the current data
 // set (seeding a new chart of accounts and departments). Errors reach the caller.

@@ -82,9 +82,10 @@ QSet<QString> heldTables(Books& books) {
 }
 
 // The quick check of the held table files that changed since their last clean check. Damaged
-// files open the books read-only; returns false then.
+// files (with those that could not be opened at all) open the books read-only; returns false
+// then.
 bool checkHeldFiles(Books& books, const QSet<QString>& held) {
-    QStringList damaged;
+    QStringList damaged = books.unreadableFiles();
     QStringList findings;
     for (const QString& t : DataSetTables()) {
         if (!held.contains(t))
@@ -95,8 +96,8 @@ bool checkHeldFiles(Books& books, const QSet<QString>& held) {
         damaged << books.tableFile(t);
         findings << found;
     }
-    if (damaged.isEmpty())
-        return true;
+    if (findings.isEmpty())
+        return damaged.isEmpty();
     QStringList names;
     for (const QString& f : damaged)
         names << QDir::toNativeSeparators(f);
@@ -124,26 +125,37 @@ QString unwritableReason(Books& books, const QString& datasetDir) {
 }
 
 // Books that cannot or must not be written are only opened: nothing is created, upgraded or
-// normalised. Every table must be there.
+// normalised. Every table must be there. Files SQLite cannot open at all (damaged at their first
+// page) are marked damaged and stay detached; the reason is then that damage when none is given.
 void openReadOnly(Books& books, const QString& datasetDir, const QString& dicDir,
                   const QString& reason) {
     if (!QFileInfo(datasetDir).isDir())
         throw FileError(QStringLiteral("データフォルダ %1 がありません")
                             .arg(QDir::toNativeSeparators(datasetDir)));
     books.startSession(datasetDir, dicDir, true);
-    books.setReadOnly(reason);
+    const QStringList unreadable = books.unreadableFiles();
+    QStringList names;
+    for (const QString& f : unreadable)
+        names << QDir::toNativeSeparators(f);
+    books.setReadOnly(
+        reason.isEmpty()
+            ? QStringLiteral("%1 が壊れていて開けない").arg(names.join(QStringLiteral("、")))
+            : reason,
+        unreadable);
+    QSet<QString> readable;
     for (const QString& t : DataSetTables()) {
         if (!books.tablePresent(t))
-            throw FileError(QStringLiteral("%1 がありません（%2ため、作成できません）")
-                                .arg(QDir::toNativeSeparators(books.tableFile(t)), reason));
+            throw FileError(
+                QStringLiteral("%1 がありません（%2ため、作成できません）")
+                    .arg(QDir::toNativeSeparators(books.tableFile(t)), books.readOnlyReason()));
+        if (unreadable.contains(books.tableFile(t)))
+            continue;
         if (!tableHeld(books, t))
             throw FileError(
                 DamagedFileMessage(books.tableFile(t), QStringLiteral("テーブルがありません")));
+        readable.insert(t);
     }
-    QSet<QString> all;
-    for (const QString& t : DataSetTables())
-        all.insert(t);
-    checkHeldFiles(books, all);
+    checkHeldFiles(books, readable);
 }
 
 // A commit across several table files that was cut off can leave SQLite's super-journal
@@ -213,6 +225,10 @@ void OpenBooks(AppContext& ctx) {
 
     // 2. session (table encryption is added in Books::openTableFile)
     books.startSession(datasetDir, dicDir);
+    if (!books.unreadableFiles().isEmpty()) {
+        openReadOnly(books, datasetDir, dicDir, QString());
+        return;
+    }
 
     const QSet<QString> held = heldTables(books);
     if (!checkHeldFiles(books, held))

@@ -303,6 +303,15 @@ QVector<std::pair<QString, QString>> CheckTableFiles(const QString& folder,
 
 QStringList RepairResult::reportLines() const {
     QStringList out;
+    if (nothingRead) {
+        out << QStringLiteral("%1：ファイルが開けないため、行を保存できませんでした").arg(table);
+        out << QStringLiteral("%1：標準の定義で空のテーブルを作りました。バックアップがあれば、"
+                              "リストアで戻してください")
+                   .arg(table);
+        if (!keptFile.isEmpty())
+            out << QStringLiteral("修復前のファイル：%1").arg(shown(keptFile));
+        return out;
+    }
     out << QStringLiteral("%1：%2行を保存しました").arg(table, QString::number(rowsSaved));
     if (schemaLost)
         out << QStringLiteral("%1：テーブルの定義が読めないため、標準の定義で作り直しました")
@@ -340,8 +349,19 @@ RepairResult RebuildTableFile(const QString& file, const QString& table, const Q
     c.run(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     c.run(QStringLiteral("PRAGMA synchronous=OFF"));
     QString error;
-    if (!c.attachReadOnly(file, QStringLiteral("src"), &error))
-        throw FileError(QStringLiteral("%1 を開けません（%2）").arg(shown(file), error));
+    if (!c.attachReadOnly(file, QStringLiteral("src"), &error)) {
+        // Bytes that can be read but that SQLite cannot open: the first page, which holds the
+        // schema and leads to every row, is damaged. The table starts again, empty.
+        QFile bytes(file);
+        if (!bytes.open(QIODevice::ReadOnly) || !FindTableDef(table))
+            throw FileError(QStringLiteral("%1 を開けません（%2）").arg(shown(file), error));
+        r.schemaLost = true;
+        r.nothingRead = true;
+        if (!c.run(ownCreateSql(table), {}, &error) ||
+            !c.run(QStringLiteral("PRAGMA integrity_check"), {}, &error))
+            throw FileError(QStringLiteral("%1 を作れません（%2）").arg(shown(freshFile), error));
+        return r;
+    }
 
     // The file's own schema: its tables (the journal's daily sums are made again from the rows
     // when the books open, together with their triggers), then its indexes.
@@ -415,9 +435,7 @@ RepairResult RebuildTableFile(const QString& file, const QString& table, const Q
 
 bool RepairAllowed(AppContext& ctx) {
     const Books& b = ctx.books;
-    const bool damageOnly = b.isReadOnly() && !b.damagedFiles().isEmpty() &&
-                            b.readOnlyRequest().isEmpty() && b.writable(b.datasetDir());
-    if (b.isReadOnly() && !damageOnly) {
+    if (b.isReadOnly() && !b.readOnlyForDamageOnly()) {
         ctx.prompter().message(
             QStringLiteral("帳簿は読み取り専用で開かれているため、修復できません（%1ため）")
                 .arg(b.readOnlyReason()),
@@ -437,8 +455,7 @@ RepairResult RepairTable(AppContext& ctx, const QString& table) {
     const QString kept = QDir(folder).filePath(
         name + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-    const bool wasDamagedOnly = ctx.books.isReadOnly() && !ctx.books.damagedFiles().isEmpty() &&
-                                ctx.books.readOnlyRequest().isEmpty();
+    const bool wasDamagedOnly = ctx.books.readOnlyForDamageOnly();
 
     ctx.books.endSession();
     const auto reopen = [&ctx] {
@@ -482,9 +499,15 @@ RepairResult RepairTable(AppContext& ctx, const QString& table) {
     }
     if (wasDamagedOnly && !ctx.books.isReadOnly())
         ctx.Seti.DataEditable = true;
-    LoadDepartmentKinds(ctx);
-    LoadDepartments(ctx);
-    LoadAccounts(ctx);
+    for (void (*load)(AppContext&) : {&LoadDepartmentKinds, &LoadDepartments, &LoadAccounts}) {
+        try {
+            load(ctx);
+        } catch (const std::exception&) {
+            // Another file that cannot be opened at all leaves its cache empty until repaired.
+            if (ctx.books.unreadableFiles().isEmpty())
+                throw;
+        }
+    }
     return r;
 }
 

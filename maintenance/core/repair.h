@@ -47,15 +47,17 @@ struct RepairResult {
     qint64 rowsSaved = 0;
     // Ranges of row numbers whose pages could not be read (rows there are lost).
     QVector<std::pair<qint64, qint64>> lostRanges;
-    bool schemaLost = false; // the file's own schema was unreadable: the program's layout is used
-    QStringList notes;       // other parts that could not be saved (an index, another table)
-    QString keptFile;        // the damaged file, kept beside the repaired one
+    bool schemaLost = false;  // the file's own schema was unreadable: the program's layout is used
+    bool nothingRead = false; // SQLite could not open the file at all: the table starts empty
+    QStringList notes;        // other parts that could not be saved (an index, another table)
+    QString keptFile;         // the damaged file, kept beside the repaired one
     // A few lines for the user.
     QStringList reportLines() const;
 };
 
 // Rebuilds `file` (a table file holding `table`) into `freshFile`, which must not exist. Reads
-// the damaged file only. Throws FileError when nothing at all can be read.
+// the damaged file only. A file SQLite cannot open at all (its first page damaged) gives an empty
+// table of the program's layout (nothingRead). Throws FileError when the file cannot be read.
 RepairResult RebuildTableFile(const QString& file, const QString& table, const QString& freshFile);
 
 // Whether a repair may run now: refused (with the reason through the prompter) when the books

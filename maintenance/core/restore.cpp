@@ -6,6 +6,7 @@
 #include "books/core/fileops.h"
 #include "books/core/sqlite_db.h"
 #include "books/core/textfile.h"
+#include "maintenance/core/recovery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +133,9 @@ QStringList BackupsIn(const QString& source) {
 
 bool RestoreBackup(AppContext& ctx, const QString& backupFolder, const CopyProgress& progress) {
     Prompter& p = ctx.prompter();
-    if (!ctx.Seti.DataEditable || ctx.books.isReadOnly()) {
+    // Books read-only only because of damaged files are what a restore mends.
+    const bool damaged = ctx.books.readOnlyForDamageOnly();
+    if (!damaged && (!ctx.Seti.DataEditable || ctx.books.isReadOnly())) {
         p.message(QStringLiteral("編集が出来ないようになっていますのでリストアが出来ません"),
                   QStringLiteral("確認"));
         return false;
@@ -254,13 +257,33 @@ bool RestoreBackup(AppContext& ctx, const QString& backupFolder, const CopyProgr
         throw FileError(
             QStringLiteral("リストアできませんでした。帳簿は元のままです（%1）").arg(reason));
     }
-    DeleteFiles(oldDat);
-    DeleteFiles(oldDic);
+    // The damaged books replaced may still hold rows the backup lacks: they are kept.
+    QString kept;
+    if (damaged) {
+        kept = KeepAsideFolder(ctx, name);
+        try {
+            ForceFolder(kept);
+        } catch (const FileError&) {
+        }
+        // (What cannot be moved stays under its hidden name; the next start keeps it aside.)
+        if (QFileInfo(oldDic).isDir())
+            QDir().rename(oldDic, QDir(kept).filePath(files::DicFolder));
+        if (!QDir().rename(oldDat, QDir(kept).filePath(files::DatFolder)))
+            kept = oldDat;
+        ctx.Seti.DataEditable = true;
+    } else {
+        DeleteFiles(oldDat);
+        DeleteFiles(oldDic);
+    }
     UpgradeJournalAmounts(ctx);
     LoadDepartmentKinds(ctx);
     LoadDepartments(ctx);
     LoadAccounts(ctx);
     p.message(QStringLiteral("リストアが完了しました"), QStringLiteral("完了確認"));
+    if (!kept.isEmpty())
+        p.message(
+            QStringLiteral("壊れていたデータは次のフォルダに残しました\r\n%1").arg(shown(kept)),
+            QStringLiteral("完了確認"));
     return true;
 }
 

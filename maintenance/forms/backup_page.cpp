@@ -210,7 +210,8 @@ void BackupPage::activate() {
 
 void BackupPage::setEditable(bool editable) {
     backupButton_->setEnabled(editable);
-    restoreButton_->setEnabled(editable);
+    // Books read-only because of damaged files may be restored: that mends them.
+    restoreButton_->setEnabled(editable || ctx_.books.readOnlyForDamageOnly());
 }
 
 void BackupPage::refillList() {
@@ -277,7 +278,7 @@ void BackupPage::BackupClick() {
 }
 
 void BackupPage::RestoreClick() {
-    if (!ctx_.Seti.DataEditable) {
+    if (!ctx_.Seti.DataEditable && !ctx_.books.readOnlyForDamageOnly()) {
         ctx_.prompter().message(
             QStringLiteral("編集が出来ないようになっていますのでリストアが出来ません"),
             QStringLiteral("確認"));

@@ -5,6 +5,7 @@
 #include "books/core/textfile.h"
 #include "books/forms/kindtabs.h"
 #include "settings/core/initialsetup.h"
+#include "settings/forms/entry_widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,7 +28,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace sora {
 
@@ -36,28 +36,6 @@ namespace {
 const QColor kTotalColour(192, 220, 192);
 const QColor kDebitColour(166, 202, 240);
 const QColor kCreditColour(Qt::magenta);
-
-// Refuses input longer than the given number of CP932 bytes, where it is typed.
-class Cp932LengthValidator : public QValidator {
-public:
-    Cp932LengthValidator(int maxBytes, QObject* parent) : QValidator(parent), max_(maxBytes) {}
-    State validate(QString& input, int&) const override {
-        return Cp932Length(input) <= max_ ? Acceptable : Invalid;
-    }
-
-private:
-    int max_;
-};
-
-QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-    d->setDateRange(QDate(1900, 1, 1), QDate(2199, 12, 31));
-    d->setMinimumWidth(150);
-    return d;
-}
 
 QLabel* RightLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

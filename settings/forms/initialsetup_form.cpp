@@ -4,6 +4,7 @@
 #include "books/core/textfile.h"
 #include "books/forms/help.h"
 #include "books/forms/pictures.h"
+#include "settings/forms/entry_widgets.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -18,33 +19,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace sora {
 
 namespace {
-
-// Refuses input longer than the given number of CP932 bytes, where it is typed.
-class Cp932LengthValidator : public QValidator {
-public:
-    Cp932LengthValidator(int maxBytes, QObject* parent) : QValidator(parent), max_(maxBytes) {}
-    State validate(QString& input, int&) const override {
-        return Cp932Length(input) <= max_ ? Acceptable : Invalid;
-    }
-
-private:
-    int max_;
-};
-
-QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-    d->setDateRange(QDate(1900, 1, 1), QDate(2199, 12, 31));
-    d->setMinimumWidth(150);
-    return d;
-}
 
 QLineEdit* MakeReadOnly(QWidget* parent, const QString& name) {
     auto* e = new QLineEdit(parent);

@@ -7,10 +7,14 @@
 #include "books/core/ini.h"
 #include "books/core/settings.h"
 #include "books/core/textfile.h"
+#include "maintenance/core/recovery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QMutex>
+#include <QSet>
 
 #include <exception>
 
@@ -25,6 +29,19 @@ constexpr int kLastTableSettingsVersion = 1002;
 
 QString Join(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
+}
+
+// The lock files held by this process.
+QMutex& heldMutex() {
+    static QMutex m;
+    return m;
+}
+QSet<QString>& heldLocks() {
+    static QSet<QString> held;
+    return held;
+}
+QString lockPathOf(const QString& appDir) {
+    return QFileInfo(QDir(appDir).filePath(QStringLiteral("soramame.lock"))).absoluteFilePath();
 }
 
 } // namespace
@@ -101,6 +118,17 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
         return Outcome::Close;
     }
 
+    // Leftovers of an operation that was cut off are put right before the settings name a
+    // folder; only by the holder of the lock, so that no operation in progress is disturbed.
+    if (SingleInstance::heldInThisProcess(ctx.appDir())) {
+        const QStringList done = RecoverInterruptedWork(ctx);
+        if (!done.isEmpty())
+            ctx.prompter().message(QStringLiteral("前回の処理が途中で止まっていたため、次のとおり"
+                                                  "直しました。\r\n") +
+                                       done.join(QStringLiteral("\r\n")),
+                                   QStringLiteral("確認"));
+    }
+
     LoadSettings(ctx);
     if (ctx.Seti.PeriodStart == 0) {
         ctx.hand.OpenedFromMenu = 0;
@@ -123,9 +151,16 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
         ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Bumonid1=Bumonid "
                                          "WHERE Bumonid1=? AND Bumonid IS NOT ? AND PASSWORDCHK=?"),
                           {0, 0, false});
-    LoadDepartmentKinds(ctx);
-    LoadDepartments(ctx);
-    LoadAccounts(ctx);
+    for (void (*load)(AppContext&) : {&LoadDepartmentKinds, &LoadDepartments, &LoadAccounts}) {
+        try {
+            load(ctx);
+        } catch (const std::exception&) {
+            // A table whose file cannot be opened at all leaves its cache empty: the books are
+            // still opened, read-only, so that the repair and the restore can be reached.
+            if (ctx.books.unreadableFiles().isEmpty())
+                throw;
+        }
+    }
     if (readOnly && showReadOnlyNotice_)
         ctx.prompter().message(ctx.books.readOnlyNotice(), QStringLiteral("確認"));
 
@@ -137,7 +172,8 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
 }
 
 Startup::Refresh Startup::everyActivation(AppContext& ctx) const {
-    ctx.Seti.LatestPeriod = true;
+    // The period chosen in the maintenance form stays chosen: only the newest period is latest.
+    ctx.Seti.LatestPeriod = ctx.Periods.isEmpty() || ctx.Seti.CurrentPeriod >= ctx.Periods.size();
     Refresh r;
     r.journalToolsEnabled = ctx.Seti.DataEditable;
     return r;
@@ -146,7 +182,17 @@ Startup::Refresh Startup::everyActivation(AppContext& ctx) const {
 SingleInstance::SingleInstance(const QString& appDir)
     : path_(QDir(appDir).filePath(QStringLiteral("soramame.lock"))) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (isLocked()) {
+        const QMutexLocker lock(&heldMutex());
+        heldLocks().remove(QFileInfo(path_).absoluteFilePath());
+    }
+}
+
+bool SingleInstance::heldInThisProcess(const QString& appDir) {
+    const QMutexLocker lock(&heldMutex());
+    return heldLocks().contains(lockPathOf(appDir));
+}
 
 bool SingleInstance::tryLock() {
     if (isLocked())
@@ -154,8 +200,11 @@ bool SingleInstance::tryLock() {
     lock_ = std::make_unique<QLockFile>(path_);
     // A lock is stale only when its process has gone, never because the program ran for long.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0))
+    if (lock_->tryLock(0)) {
+        const QMutexLocker lock(&heldMutex());
+        heldLocks().insert(QFileInfo(path_).absoluteFilePath());
         return true;
+    }
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
     if (error == QLockFile::LockFailedError)

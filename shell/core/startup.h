@@ -1,6 +1,8 @@
 #pragma once
 // The start-up of the program without any window: what the main window's first activation does
-// to bring the books into a usable state (old settings converted, settings loaded, the first
+// to bring the books into a usable state (what an interrupted restore, renewal or transfer left
+// put right while this process holds the data folder's lock, old settings converted, settings
+// loaded, the first
 // fiscal period registered, the books opened, the journal normalised, the caches filled), the
 // refresh of every activation, and the lock that keeps a second instance away.
 
@@ -82,6 +84,8 @@ public:
     // and the reason.
     bool tryLock();
     bool isLocked() const;
+    // Whether this process holds the lock of the data folder (through any SingleInstance).
+    static bool heldInThisProcess(const QString& appDir);
     bool readOnlyFolder() const { return readOnlyFolder_; }
     QString lockFile() const { return path_; }
 

@@ -1,6 +1,7 @@
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/money.h"
+#include "core/books_rows.h"
 #include "core/fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,34 +14,10 @@ using namespace sora;
 
 namespace {
 
-// Account ids of the shipped chart used below.
-int accountId(const AppContext& ctx, const QString& name) {
-    for (const Kamokudata_Type& a : ctx.cache.accounts)
-        if (a.KamokuName == name)
-            return a.Kamokuid;
-    return 0;
-}
-
-int departmentId(const AppContext& ctx, const QString& name) {
-    for (const BumonData_r& d : ctx.cache.departments)
-        if (d.BumonName == name)
-            return d.Bumonid;
-    return 0;
-}
-
-void setOpening(Database& db, int id, const QVector<qint64>& perKind) {
-    for (int k = 0; k < perKind.size(); ++k)
-        db.exec(QStringLiteral("UPDATE KamokuTable SET KisyuKingaku_%1=?1 WHERE Kamokuid=?2")
-                    .arg(k + 1),
-                {perKind[k], id});
-}
-
-void addRow(Database& db, int date, int dept, int debit, int credit, qint64 amount,
-            bool trashed = false) {
-    db.exec("INSERT INTO SiwakeTable (DenNo,Hizuke,Bumonid,Kariid,Kasiid,Kari_KingakuC,"
-            "Kasi_KingakuC,DelChk,PASSWORDCHK) VALUES (0,?1,?2,?3,?4,?5,?5,?6,0)",
-            {date, dept == 0 ? QVariant() : QVariant(dept), debit, credit, amount, trashed});
-}
+using soratest::accountId;
+using soratest::addRow;
+using soratest::departmentId;
+using soratest::setOpening;
 
 // A tree as lines: one '-' per level, the image code, the text, " +" when expanded.
 QStringList render(const QVector<TreeNode>& nodes) {

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "maintenance/core/periodselect.h"
 #include "shell/core/startup.h"
+#include "two_periods.h"
 
 #include <gtest/gtest.h>
 
@@ -22,44 +23,7 @@ protected:
     std::unique_ptr<AppContext> ctx;
 
     void start(bool oldUpdatable) {
-        soratest::CopySeedFiles(dir.path());
-        for (const QString& name : {QStringLiteral("2024"), QStringLiteral("2025")}) {
-            AppContext maker(dir.path(), &prompter);
-            maker.Seti.DataSetName = name;
-            OpenBooks(maker);
-            maker.books.ExecSql(
-                QStringLiteral(
-                    "INSERT INTO SiwakeTable (PASSWORDCHK, DelChk, Hizuke, Kari_KingakuC, "
-                    "Kasi_KingakuC) VALUES (0, 0, ?, 100, 100)"),
-                {name == QLatin1String("2024") ? 20240501 : 20250501});
-        }
-        WriteTextLines(dir.filePath("KankyoSet.ini"), {"[簡易編集]",
-                                                       "設定=",
-                                                       "",
-                                                       "[会計セット]",
-                                                       "会期=2",
-                                                       "",
-                                                       "[1]",
-                                                       "開始年月日=20240401",
-                                                       "終了年月日=20250331",
-                                                       "年度=2024",
-                                                       "データ=2024",
-                                                       oldUpdatable ? "更新=可" : "更新=不可",
-                                                       "貸借統一=0",
-                                                       "期首金額更新=可",
-                                                       "",
-                                                       "[2]",
-                                                       "開始年月日=20250401",
-                                                       "終了年月日=20260331",
-                                                       "年度=2025",
-                                                       "データ=2025",
-                                                       "更新=可",
-                                                       "貸借統一=0",
-                                                       "期首金額更新=不可"});
-        ctx = std::make_unique<AppContext>(dir.path(), &prompter);
-        Startup startup;
-        ASSERT_EQ(startup.firstActivation(*ctx, [] { return false; }).outcome,
-                  Startup::Outcome::Running);
+        ctx = soratest::StartTwoPeriods(dir.path(), prompter, oldUpdatable);
         prompter.clear();
     }
     QByteArray hashOf(const QString& relative) const {

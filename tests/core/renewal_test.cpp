@@ -6,6 +6,7 @@
 #include "books/core/settings.h"
 #include "books/core/textfile.h"
 #include "cli/cli.h"
+#include "core/books_rows.h"
 #include "core/fixture.h"
 #include "maintenance/core/renewal.h"
 
@@ -22,33 +23,10 @@ using namespace sora;
 
 namespace {
 
-int accountId(const AppContext& ctx, const QString& name) {
-    for (const Kamokudata_Type& a : ctx.cache.accounts)
-        if (a.KamokuName == name)
-            return a.Kamokuid;
-    return 0;
-}
-
-int departmentId(const AppContext& ctx, const QString& name) {
-    for (const BumonData_r& d : ctx.cache.departments)
-        if (d.BumonName == name)
-            return d.Bumonid;
-    return 0;
-}
-
-void setOpening(Database& db, int id, const QVector<qint64>& perKind) {
-    for (int k = 0; k < perKind.size(); ++k)
-        db.exec(QStringLiteral("UPDATE KamokuTable SET KisyuKingaku_%1=?1 WHERE Kamokuid=?2")
-                    .arg(k + 1),
-                {perKind[k], id});
-}
-
-void addRow(Database& db, int date, int dept, int debit, int credit, qint64 amount,
-            bool trashed = false) {
-    db.exec("INSERT INTO SiwakeTable (DenNo,Hizuke,Bumonid,Kariid,Kasiid,Kari_KingakuC,"
-            "Kasi_KingakuC,DelChk,PASSWORDCHK) VALUES (0,?1,?2,?3,?4,?5,?5,?6,0)",
-            {date, dept == 0 ? QVariant() : QVariant(dept), debit, credit, amount, trashed});
-}
+using soratest::accountId;
+using soratest::addRow;
+using soratest::departmentId;
+using soratest::setOpening;
 
 // Every file below a folder with its bytes.
 QMap<QString, QByteArray> snapshot(const QString& folder) {

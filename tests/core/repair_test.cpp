@@ -154,6 +154,73 @@ TEST_F(RepairTest, CheckAsksBeforeRepairing) {
     EXPECT_TRUE(IntegrityFindings(file).isEmpty());
 }
 
+// Writes over the first page of a table file, where its header (offset 0) or its schema
+// (offset 100) lies, so that SQLite cannot open the file at all.
+void DamageFirstPage(const QString& file, qint64 offset) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    out.seek(offset);
+    out.write(offset == 0 ? QByteArray(100, '\0') : QByteArray("\xff\xff\xff\xff", 4));
+}
+
+TEST(RepairFirstPage, BooksOpenReadOnlyWithTheFileMarkedAndRepairStartsTheTableEmpty) {
+    struct Case {
+        QString table;
+        qint64 offset;
+    };
+    const Case cases[] = {
+        {tables::Siwake, 0}, {tables::Kamoku, 100}, {tables::Bumon, 0}, {tables::SubName, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + " at " + std::to_string(c.offset));
+        soratest::BooksFixture f;
+        f.ctx.books.ExecSql(QStringLiteral("INSERT INTO SiwakeTable (PASSWORDCHK, DelChk, Hizuke, "
+                                           "Kari_KingakuC, Kasi_KingakuC) VALUES (0, 0, 20240501, "
+                                           "700, 700)"));
+        const QString file = f.ctx.books.tableFile(c.table);
+        f.ctx.books.endSession();
+        DamageFirstPage(file, c.offset);
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray damaged = in.readAll();
+
+        // opened read-only, the file marked, the other tables readable
+        ASSERT_NO_THROW(OpenBooks(f.ctx));
+        EXPECT_TRUE(f.ctx.books.isReadOnly());
+        EXPECT_EQ(f.ctx.books.unreadableFiles(), QStringList{file});
+        EXPECT_EQ(f.ctx.books.damagedFiles(), QStringList{file});
+        const QString notice = f.ctx.books.readOnlyNotice();
+        for (const QString& word : {QDir::toNativeSeparators(file), QStringLiteral("データ最適化"),
+                                    QStringLiteral("リストア")})
+            EXPECT_TRUE(notice.contains(word)) << notice.toStdString();
+        const QString other = c.table == tables::Siwake ? tables::Kamoku : tables::Siwake;
+        EXPECT_GT(f.ctx.books.db().count(QStringLiteral("SELECT * FROM ") + other), 0);
+        EXPECT_THROW(f.ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Tekiyou='x'")),
+                     DbError);
+
+        // the repair keeps the damaged file and starts the table empty, saying so
+        ASSERT_TRUE(RepairAllowed(f.ctx));
+        const RepairResult r = RepairTable(f.ctx, c.table);
+        EXPECT_TRUE(r.nothingRead);
+        EXPECT_EQ(r.rowsSaved, 0);
+        EXPECT_TRUE(r.reportLines().join('\n').contains("空のテーブル"))
+            << r.reportLines().join('\n').toStdString();
+        QFile kept(r.keptFile);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+
+        // the books open writable again, the table there and empty of rows of its own
+        EXPECT_FALSE(f.ctx.books.isReadOnly());
+        EXPECT_TRUE(f.ctx.books.unreadableFiles().isEmpty());
+        EXPECT_TRUE(IntegrityFindings(file).isEmpty());
+        const bool marked = c.table == tables::Siwake || c.table == tables::Kamoku;
+        EXPECT_EQ(
+            f.ctx.books.db().count(QStringLiteral("SELECT * FROM ") + c.table +
+                                   (marked ? QStringLiteral(" WHERE PASSWORDCHK=0") : QString())),
+            0);
+        f.ctx.books.ExecSql(QStringLiteral("UPDATE SiwakeTable SET Tekiyou='x'"));
+    }
+}
+
 TEST(RepairNames, DescriptionsAndTableFiles) {
     EXPECT_EQ(TableFileDescription("SiwakeTable.dat"), "仕訳のテーブル");
     EXPECT_EQ(TableFileDescription("bumonbetutable.DAT"), "部門別大分類のテーブル");
@@ -191,7 +258,7 @@ TEST(RepairCli, CheckThenRepair) {
     EXPECT_TRUE(out.contains("修復前のファイル")) << out.toStdString();
     EXPECT_EQ(runCli(home.path(), {"check"}, &out, &err), 0) << out.toStdString();
 
-    // a damaged first page keeps the books from opening; the check still names the file
+    // a damaged first page: the check names the file, the repair starts the table empty
     {
         QFile f(home.path() + "/dat/2024/SubNameTable.dat");
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -201,6 +268,13 @@ TEST(RepairCli, CheckThenRepair) {
     EXPECT_EQ(runCli(home.path(), {"check"}, &out, &err), 1);
     EXPECT_TRUE(out.contains("SubNameTableデータが不整合です")) << out.toStdString();
     EXPECT_TRUE(out.contains("KamokuTableデータは正常")) << out.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"tidy", "--trash"}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("SubNameTable.dat")) << err.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"repair", "SubNameTable"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("空のテーブル")) << out.toStdString();
+    EXPECT_TRUE(out.contains("修復前のファイル")) << out.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"check"}, &out, &err), 0) << out.toStdString();
+    EXPECT_EQ(runCli(home.path(), {"info"}, &out, &err), 0) << err.toStdString();
 }
 
 } // namespace

@@ -184,6 +184,48 @@ TEST_F(RestoreTest, ADamagedTableFileInTheBackupIsFoundBeforeAnythingIsReplaced)
     EXPECT_EQ(amounts(), "1000,2000");
 }
 
+TEST_F(RestoreTest, BooksWithAFileThatCannotBeOpenedAreRestoredAndTheDamagedDataKept) {
+    const QString journal = f.ctx.books.tableFile(tables::Siwake);
+    f.ctx.books.endSession();
+    {
+        QFile out(journal);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        out.write(QByteArray(100, '\0')); // the header of the first page
+    }
+    QFile in(journal);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray damaged = in.readAll();
+    in.close();
+    OpenBooks(f.ctx);
+    ASSERT_TRUE(f.ctx.books.isReadOnly());
+    f.ctx.Seti.DataEditable = false; // as the start-up leaves read-only books
+
+    f.prompter.push(Answer::Yes);
+    ASSERT_TRUE(RestoreBackup(f.ctx, backup));
+    EXPECT_FALSE(f.ctx.books.isReadOnly());
+    EXPECT_TRUE(f.ctx.Seti.DataEditable);
+    EXPECT_EQ(amounts(), "1000");
+    // the replaced books are kept below DataBak, the damaged file byte for byte
+    const QString message = f.prompter.lastText();
+    ASSERT_TRUE(message.startsWith(QStringLiteral("壊れていたデータは次のフォルダに残しました")))
+        << message.toStdString();
+    const QString kept = message.section("\r\n", 1);
+    EXPECT_TRUE(kept.startsWith(f.dir.filePath("DataBak/2024/"))) << kept.toStdString();
+    QFile keptJournal(FindPath(kept, "dat/SiwakeTable.dat"));
+    ASSERT_TRUE(keptJournal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptJournal.readAll(), damaged);
+    EXPECT_EQ(ListFolder(f.dir.filePath("dat")), QStringList{"2024"});
+
+    // books read-only for another reason are still refused
+    f.ctx.books.setWritableProbe([](const QString&) { return false; });
+    f.ctx.books.endSession();
+    OpenBooks(f.ctx);
+    f.ctx.Seti.DataEditable = false;
+    EXPECT_FALSE(RestoreBackup(f.ctx, backup));
+    EXPECT_EQ(f.prompter.lastText(),
+              QStringLiteral("編集が出来ないようになっていますのでリストアが出来ません"));
+}
+
 TEST_F(RestoreTest, ProgressReachesTheTotal) {
     qint64 last = -1;
     qint64 total = 0;
@@ -259,4 +301,18 @@ TEST(MaintenanceCli, BackupThenRestore) {
     ASSERT_EQ(run({"backup"}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("に設定します")));
     EXPECT_TRUE(out.contains(QStringLiteral("そらまめの会/2024/")));
+
+    // books whose chart cannot be opened at all are mended by the restore
+    {
+        QFile chart(home.path() + "/dat/2024/KamokuTable.dat");
+        ASSERT_TRUE(chart.open(QIODevice::ReadWrite));
+        chart.seek(100);
+        chart.write(QByteArray("\xff\xff\xff\xff", 4));
+    }
+    EXPECT_EQ(run({"info"}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("KamokuTable.dat")) << err.toStdString();
+    EXPECT_EQ(run({"restore", "--from", made, "--yes"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("壊れていたデータ"))) << err.toStdString();
+    run({"info"}, &after);
+    EXPECT_EQ(after, info);
 }

@@ -5,6 +5,7 @@
 #include "core/mounts.h"
 
 #include "books/core/context.h"
+#include "books/core/fileops.h"
 #include "books/core/ini.h"
 #include "books/core/settings.h"
 #include "books/core/sqlite_db.h"
@@ -184,6 +185,50 @@ TEST_F(StartupTest, EveryActivationSetsLatestPeriodAndTheJournalToolsSwitch) {
         EXPECT_EQ(s.everyActivation(*ctx).journalToolsEnabled, editable);
         EXPECT_TRUE(ctx->Seti.LatestPeriod);
     }
+    // LatestPeriod tells whether the open period is the newest: an older period chosen in the
+    // maintenance form stays chosen through the activations that follow
+    sora::KaikiType next = ctx->Periods.first();
+    next.DataSetName = QStringLiteral("2025");
+    ctx->Periods.append(next);
+    for (int current : {1, 2, 1}) {
+        ctx->Seti.CurrentPeriod = current;
+        ctx->Seti.LatestPeriod = current == 1;
+        s.everyActivation(*ctx);
+        EXPECT_EQ(ctx->Seti.LatestPeriod, current == 2) << current;
+    }
+}
+
+TEST_F(StartupTest, AFileThatCannotBeOpenedStartsReadOnlyNamingItAndTheRemedies) {
+    startedRun().reset();
+    for (const QString& table : {QStringLiteral("KamokuTable"), QStringLiteral("SiwakeTable")}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString path = file("dat/2024/" + table + ".dat");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(100);
+        f.seek(0);
+        f.write(QByteArray(100, '\0'));
+        f.close();
+
+        prompter.clear();
+        auto ctx = newRun();
+        Startup s;
+        const auto r = s.firstActivation(*ctx, nullptr);
+        ASSERT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        EXPECT_FALSE(ctx->Seti.DataEditable);
+        EXPECT_FALSE(s.everyActivation(*ctx).journalToolsEnabled);
+        EXPECT_EQ(ctx->books.damagedFiles(), QStringList{path});
+        for (const QString& word : {QDir::toNativeSeparators(path), QStringLiteral("データ最適化"),
+                                    QStringLiteral("リストア")})
+            EXPECT_TRUE(prompter.lastText().contains(word)) << prompter.lastText().toStdString();
+        // the caches of the readable tables are filled
+        EXPECT_FALSE(ctx->cache.departments.isEmpty());
+        EXPECT_EQ(ctx->cache.accounts.isEmpty(), table == "KamokuTable");
+        ctx.reset();
+
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(header);
+    }
 }
 
 TEST_F(StartupTest, VersionCheckRunsAtTheEndUnlessSwitchedOff) {
@@ -277,6 +322,152 @@ TEST_F(StartupTest, OldSettingsAreConvertedAndEveryDataSetIsBroughtUpToDate) {
     EXPECT_EQ(next->Seti.CurrentPeriod, 2);
     EXPECT_EQ(next->Seti.DataSetName, "2008");
     EXPECT_EQ(next->Periods.size(), 2);
+}
+
+// What an interrupted restore, renewal, cancel, transfer or repair leaves, laid out by hand from
+// the books of period 2024; each folder carries a mark file telling which copy it is.
+TEST_F(StartupTest, LeftoversOfInterruptedOperationsArePutRightBeforeTheBooksOpen) {
+    startedRun().reset();
+    const auto mark = [this](const QString& folder, const QByteArray& text) {
+        QDir().mkpath(file(folder));
+        QFile f(file(folder + "/mark.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const auto markOf = [this](const QString& folder) {
+        QFile f(file(folder + "/mark.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const auto move = [this](const QString& from, const QString& to) {
+        ASSERT_TRUE(QDir().rename(file(from), file(to))) << from.toStdString();
+    };
+    // The single folder below DataBak/<group> the recovery kept aside ("" when none).
+    const auto keptIn = [this](const QString& group) {
+        const QStringList stamps =
+            QDir(file("DataBak/" + group)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return stamps.size() == 1 ? "DataBak/" + group + "/" + stamps.first() : QString();
+    };
+    mark("dat/2024", "books");
+    mark("dic", "dictionary");
+
+    struct Case {
+        const char* what;
+        std::function<void()> layout;
+        std::function<void()> expect;
+        QString word; // in the message
+    };
+    const Case cases[] = {
+        {"restore cut between its renames: the old folder goes back, the copy goes",
+         [&] {
+             move("dat/2024", "dat/.restore-old-2024");
+             mark("dat/.restore-2024", "backup copy");
+         },
+         [&] {
+             EXPECT_EQ(markOf("dat/2024"), "books");
+             EXPECT_FALSE(QFileInfo::exists(file("dat/.restore-old-2024")));
+             EXPECT_FALSE(QFileInfo::exists(file("dat/.restore-2024")));
+         },
+         "リストア"},
+        {"restore cut after its switch: the replaced folder is kept below DataBak",
+         [&] {
+             move("dat/2024", "dat/.restore-old-2024");
+             QDir().mkpath(file("copy"));
+             ASSERT_TRUE(sora::CopyFiles(file("dat/.restore-old-2024/*"), file("copy")));
+             move("copy", "dat/2024");
+             mark("dat/2024", "restored");
+         },
+         [&] {
+             EXPECT_EQ(markOf("dat/2024"), "restored");
+             EXPECT_EQ(markOf(keptIn("2024") + "/dat"), "books");
+             EXPECT_FALSE(QFileInfo::exists(file("dat/.restore-old-2024")));
+             mark("dat/2024", "books"); // for the cases that follow
+         },
+         "DataBak"},
+        {"renewal cut before its switch: the half-built data set goes",
+         [&] { mark("dat/.new-2025", "half built"); },
+         [&] {
+             EXPECT_FALSE(QFileInfo::exists(file("dat/.new-2025")));
+             EXPECT_EQ(markOf("dat/2024"), "books");
+         },
+         "年次更新"},
+        {"cancel cut before the settings: the data set the settings name goes back",
+         [&] { move("dat/2024", "dat/.cancel-2024"); },
+         [&] { EXPECT_EQ(markOf("dat/2024"), "books"); }, "年次更新の取り消し"},
+        {"cancel cut after the settings: a data set they no longer name is kept below DataBak",
+         [&] { mark("dat/.cancel-2025", "cancelled"); },
+         [&] {
+             EXPECT_EQ(markOf(keptIn("2025") + "/dat"), "cancelled");
+             EXPECT_FALSE(QFileInfo::exists(file("dat/.cancel-2025")));
+         },
+         "DataBak"},
+        {"transfer cut between its renames: the data and dictionary folders go back",
+         [&] {
+             move("dat", ".transfer-old-dat");
+             move("dic", ".transfer-old-dic");
+             mark(".transfer-dat", "drive copy");
+         },
+         [&] {
+             EXPECT_EQ(markOf("dat/2024"), "books");
+             EXPECT_EQ(markOf("dic"), "dictionary");
+             EXPECT_FALSE(QFileInfo::exists(file(".transfer-dat")));
+             EXPECT_FALSE(QFileInfo::exists(file(".transfer-old-dat")));
+         },
+         "データ管理"},
+        {"dictionary of a restore cut between its renames goes back",
+         [&] {
+             move("dic", ".restore-old-dic");
+             mark(".restore-dic", "backup copy");
+         },
+         [&] {
+             EXPECT_EQ(markOf("dic"), "dictionary");
+             EXPECT_FALSE(QFileInfo::exists(file(".restore-dic")));
+         },
+         "リストア"},
+        {"repair cut between its renames: the damaged file goes back, the rebuilt one goes",
+         [&] {
+             move("dat/2024/SubNameTable.dat", "dat/2024/SubNameTable.damaged-20240501100000");
+             QFile f(file("dat/2024/SubNameTable.repairing"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         [&] {
+             EXPECT_TRUE(QFileInfo::exists(file("dat/2024/SubNameTable.dat")));
+             EXPECT_FALSE(QFileInfo::exists(file("dat/2024/SubNameTable.repairing")));
+             EXPECT_FALSE(QFileInfo::exists(file("dat/2024/SubNameTable.damaged-20240501100000")));
+         },
+         "修復"},
+    };
+    sora::SingleInstance lock(dir.path());
+    ASSERT_TRUE(lock.tryLock());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sora::DeleteFiles(file("DataBak"));
+        c.layout();
+        prompter.clear();
+        auto ctx = newRun();
+        Startup s;
+        const auto r = s.firstActivation(*ctx, nullptr);
+        ASSERT_EQ(r.outcome, Startup::Outcome::Running) << r.error.toStdString();
+        c.expect();
+        ASSERT_FALSE(prompter.prompts().isEmpty());
+        const QString said = prompter.prompts().first().text;
+        EXPECT_TRUE(said.startsWith("前回の処理が途中で止まっていたため")) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.word)) << said.toStdString();
+        EXPECT_FALSE(ctx->books.isReadOnly());
+    }
+}
+
+TEST_F(StartupTest, LeftoversAreLeftAloneWithoutTheLock) {
+    startedRun().reset();
+    ASSERT_TRUE(QDir().rename(file("dat/2024"), file("dat/.restore-old-2024")));
+    auto ctx = newRun();
+    Startup s;
+    EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Failed);
+    EXPECT_TRUE(QFileInfo(file("dat/.restore-old-2024")).isDir());
+
+    sora::SingleInstance lock(dir.path());
+    ASSERT_TRUE(lock.tryLock());
+    EXPECT_EQ(s.firstActivation(*ctx, nullptr).outcome, Startup::Outcome::Running);
+    EXPECT_TRUE(QFileInfo(file("dat/2024")).isDir());
 }
 
 TEST(SingleInstanceTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {

@@ -224,11 +224,20 @@ private Q_SLOTS:
         QVERIFY(w.orgLabel()->geometry().top() > 240 + 81);
         QVERIFY(w.journalToolsMenu()->menuAction()->isEnabled());
 
-        // An older period opened read-only: the journal tools are off at the next activation.
+        // An older period opened read-only: the journal tools are off at the next activation,
+        // and the period stays the one chosen (not the latest).
+        sora::KaikiType next = ctx_->Periods.value(0);
+        next.DataSetName = QStringLiteral("next");
+        ctx_->Periods.append(next);
+        ctx_->Seti.CurrentPeriod = ctx_->Periods.size() - 1;
         ctx_->Seti.DataEditable = false;
         ctx_->Seti.LatestPeriod = false;
         w.MainActive();
         QVERIFY(!w.journalToolsMenu()->menuAction()->isEnabled());
+        QVERIFY(!ctx_->Seti.LatestPeriod);
+        // back on the newest period
+        ctx_->Seti.CurrentPeriod = ctx_->Periods.size();
+        w.MainActive();
         QVERIFY(ctx_->Seti.LatestPeriod);
     }
 

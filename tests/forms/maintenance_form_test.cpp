@@ -2,6 +2,7 @@
 // driven with scripted answers.
 
 #include "core/fixture.h"
+#include "core/two_periods.h"
 
 #include "books/core/ini.h"
 #include "books/core/textfile.h"
@@ -28,51 +29,14 @@ using namespace sora;
 
 namespace {
 
-// A data folder with two fiscal periods: 2024 (closed) and 2025 (the newest and current), each
-// with one journal row, started as the program starts.
+// The two fiscal periods of soratest::StartTwoPeriods: 2024 (closed) and 2025 (the newest and
+// current), each with one journal row.
 struct TwoPeriods {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     std::unique_ptr<AppContext> ctx;
 
-    TwoPeriods() {
-        soratest::CopySeedFiles(dir.path());
-        for (const QString& name : {QStringLiteral("2024"), QStringLiteral("2025")}) {
-            AppContext maker(dir.path(), &prompter);
-            maker.Seti.DataSetName = name;
-            OpenBooks(maker);
-            maker.books.ExecSql(QStringLiteral("INSERT INTO SiwakeTable (PASSWORDCHK, DelChk, "
-                                               "Hizuke, Kari_KingakuC, Kasi_KingakuC) VALUES "
-                                               "(0, 0, 20250501, 100, 100)"));
-        }
-        WriteTextLines(dir.filePath("KankyoSet.ini"), {"[簡易編集]",
-                                                       "設定=",
-                                                       "",
-                                                       "[会計セット]",
-                                                       "会期=2",
-                                                       "",
-                                                       "[1]",
-                                                       "開始年月日=20240401",
-                                                       "終了年月日=20250331",
-                                                       "年度=2024",
-                                                       "データ=2024",
-                                                       "更新=不可",
-                                                       "貸借統一=0",
-                                                       "期首金額更新=可",
-                                                       "",
-                                                       "[2]",
-                                                       "開始年月日=20250401",
-                                                       "終了年月日=20260331",
-                                                       "年度=2025",
-                                                       "データ=2025",
-                                                       "更新=可",
-                                                       "貸借統一=0",
-                                                       "期首金額更新=不可"});
-        ctx = std::make_unique<AppContext>(dir.path(), &prompter);
-        Startup startup;
-        if (startup.firstActivation(*ctx, [] { return false; }).outcome !=
-            Startup::Outcome::Running)
-            throw std::runtime_error("start-up failed");
+    TwoPeriods() : ctx(soratest::StartTwoPeriods(dir.path(), prompter, false)) {
         ctx->Seti.OrgName2 = QStringLiteral("そらまめの会");
         prompter.clear();
     }
