@@ -3,6 +3,7 @@
 
 #include "app/be_up/updater.h"
 #include "books/core/textfile.h"
+#include "cli/cli.h"
 #include "online/core/helpupdate.h"
 #include "online/core/versionup.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 using namespace sora;
 
@@ -288,4 +290,39 @@ TEST(HelpUpdate, AnArchiveWithAPathOutsideItsFolderIsRefusedAndTheOldHelpStays) 
     EXPECT_EQ(
         QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList{"help"});
+}
+
+TEST(VersionUp, CheckUpdateCommandPrintsBothVersionsAndTheOffer) {
+    Maker maker;
+    soratest::SilentServer silent;
+    struct Case {
+        const char* setIni; // nullptr: the server is silent
+        int rc;
+        QString out;
+        QString err;
+    } cases[] = {
+        {"[DODar]\r\nVer=2082\r\n", 0, "local: 2082\nremote: 2082\nupdate: none\n", ""},
+        {"[DODar]\r\nVer=2100\r\n", 0, "local: 2082\nremote: 2100\nupdate: offered\n", ""},
+        {"[DODar]\r\n", 0, "local: 2082\nremote: 0\nupdate: none\n", ""},
+        {nullptr, 1, "", kHttpOpenError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        QTemporaryDir home;
+        QString url = maker.web.url();
+        if (c.setIni)
+            maker.setIni(c.setIni);
+        else
+            url = silent.url();
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int rc =
+            RunCli({"--home", home.path(), "check-update", "--url", url, "--timeout", "1"}, o, e,
+                   QDir::currentPath());
+        o.flush();
+        e.flush();
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(out, c.out);
+        EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+    }
 }
