@@ -11,7 +11,11 @@
 #include "online/core/onlinesettings.h"
 #include "online/forms/versionup_page.h"
 #include "online/forms/versionup_run.h"
+#include "settings/core/initialsetup.h"
+#include "shell/forms/formregistry.h"
+#include "shell/forms/mainmenu_form.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -36,6 +40,19 @@ struct Online {
     }
 };
 
+// The initial set-up as a user completes it, without a window.
+bool RegisterPeriod(AppContext& ctx) {
+    ScriptedPrompter yes({Answer::Yes});
+    Prompter& saved = ctx.prompter();
+    ctx.setPrompter(&yes);
+    InitialSetupModel m(ctx);
+    m.activate(QDate(2024, 3, 10));
+    m.setStart(QDate(2024, 4, 1));
+    m.registerPeriod();
+    ctx.setPrompter(&saved);
+    return m.registered();
+}
+
 QString ShotsFolder() {
     return qEnvironmentVariable("SORAMAME_VERSIONUP_SHOTS");
 }
@@ -54,6 +71,7 @@ private Q_SLOTS:
     void aSilentServerGivesTheMessageAndTheWindowStaysUsable();
     void theProgressDialogCancels();
     void theAutomaticCheckNeverHoldsTheStartUp();
+    void theMainWindowRunsTheCheckAtStartWhenTheSettingsSaySo();
 };
 
 void VersionUpPageTest::pageShowsTheTextAndTheStoredSetting() {
@@ -168,6 +186,44 @@ void VersionUpPageTest::theAutomaticCheckNeverHoldsTheStartUp() {
     QTRY_COMPARE_WITH_TIMEOUT(o.f.prompter.lastText(), kHttpOpenError, 8000);
     QVERIFY(mainWindow.isVisible());
     QVERIFY(mainWindow.isEnabled());
+}
+
+void VersionUpPageTest::theMainWindowRunsTheCheckAtStartWhenTheSettingsSaySo() {
+    soratest::SilentServer silent;
+    for (const QString& stored : {QString(), QStringLiteral("1"), QStringLiteral("0")}) {
+        QTemporaryDir dir;
+        soratest::CopySeedFiles(dir.path());
+        ScriptedPrompter prompter;
+        AppContext ctx(dir.path(), &prompter);
+        WriteIniValues(ctx.path(files::CkSet), kOnlineSection,
+                       {{QStringLiteral("WebFolder"), silent.url()},
+                        {QStringLiteral("TimeOut"), QStringLiteral("1")}});
+        if (!stored.isEmpty())
+            WriteIni(ctx.path(files::CkSet), QStringLiteral("VerUp設定"),
+                     QStringLiteral("AutoVerUp"), stored);
+        TForm1 window(ctx);
+        RegisterMenuForms(window, ctx);
+        window.setInitialSetupRunner([&] { return RegisterPeriod(ctx); });
+        window.setCloseHandler([](AppContext&, const QDateTime&) { return true; });
+        for (MenuAction a : {MenuAction::HomePage, MenuAction::VersionUp, MenuAction::HelpUpdate})
+            QVERIFY(!window.menuActions(a).isEmpty());
+        window.show();
+        window.MainActive();
+        // the start-up has ended before the silent server's time-out: nothing told yet
+        QVERIFY(prompter.prompts().isEmpty());
+        QCOMPARE(window.startup().state(), Startup::State::Running);
+        for (MenuAction a : {MenuAction::HomePage, MenuAction::VersionUp, MenuAction::HelpUpdate})
+            QVERIFY(window.menuActions(a).at(0)->isEnabled());
+        const bool runs = stored != QStringLiteral("0");
+        if (runs) {
+            QTRY_COMPARE_WITH_TIMEOUT(prompter.lastText(), kHttpOpenError, 8000);
+        } else {
+            QTest::qWait(2500);
+            QVERIFY(prompter.prompts().isEmpty());
+        }
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isEnabled());
+    }
 }
 
 QTEST_MAIN(VersionUpPageTest)
