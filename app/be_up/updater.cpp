@@ -200,7 +200,8 @@ QByteArray ReleasePublicKey() {
     return QByteArray::fromHex(BE_UP_RELEASE_KEY);
 }
 
-bool PackCabinet(const QString& folder, const QString& cabPath, QString* error) {
+bool PackCabinet(const QString& folderIn, const QString& cabPath, QString* error) {
+    const QString folder = QDir(folderIn).absolutePath();
     GCabCabinet* cab = gcab_cabinet_new();
     GCabFolder* cabFolder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
     GError* gerror = nullptr;
@@ -342,7 +343,9 @@ bool ProcessRuns(qint64 pid) {
 
 } // namespace
 
-int RunUpdate(const UpdateOptions& o, QString* error) {
+int RunUpdate(const UpdateOptions& options, QString* error) {
+    UpdateOptions o = options;
+    o.programDir = QDir(o.programDir).absolutePath();
     QString why;
     auto finish = [&](int code) {
         if (!o.restart.isEmpty())

@@ -246,3 +246,20 @@ TEST(BeUp, TheUpdaterInstallsOnlyAnArchiveSignedByTheGivenKeyAndRestartsTheProgr
         EXPECT_EQ(ReadAll(restarted), "--home " + home.path().toUtf8() + "\n");
     }
 }
+
+TEST(BeUp, APackedFolderNamedRelativelyHoldsItsFilesUnderTheirOwnNames) {
+    QTemporaryDir work;
+    Write(work.filePath("new/help/10007.html"), "page");
+    Write(work.filePath("new/soramame"), kNewProgram);
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QString error;
+    const bool packed = beup::PackCabinet("new", "update.cab", &error);
+    QDir::setCurrent(saved);
+    ASSERT_TRUE(packed) << error.toStdString();
+    QTemporaryDir program;
+    ASSERT_TRUE(beup::InstallArchive(work.filePath("update.cab"), program.path(), kAllowed, &error))
+        << error.toStdString();
+    EXPECT_EQ(ReadAll(program.filePath("help/10007.html")), "page");
+    EXPECT_EQ(ReadAll(program.filePath("soramame")), kNewProgram);
+}
