@@ -214,6 +214,20 @@ void VersionUpPageTest::theMainWindowRunsTheCheckAtStartWhenTheSettingsSaySo() {
         QCOMPARE(window.startup().state(), Startup::State::Running);
         for (MenuAction a : {MenuAction::HomePage, MenuAction::VersionUp, MenuAction::HelpUpdate})
             QVERIFY(window.menuActions(a).at(0)->isEnabled());
+        if (stored == QStringLiteral("0")) {
+            // "プログラムバージョンアップ" opens the maintenance window on its page
+            // "バージョンアップ"
+            int shownPage = -1;
+            QTimer::singleShot(200, [&] {
+                if (auto* form = qobject_cast<TMente1F*>(QApplication::activeModalWidget())) {
+                    shownPage = form->pages()->currentIndex();
+                    form->close();
+                }
+            });
+            window.menuActions(MenuAction::VersionUp).at(0)->trigger();
+            QCOMPARE(shownPage, int(TMente1F::VersionUpPageIndex));
+            prompter.clear(); // the backup page's first opening tells its folder
+        }
         const bool runs = stored != QStringLiteral("0");
         if (runs) {
             QTRY_COMPARE_WITH_TIMEOUT(prompter.lastText(), kHttpOpenError, 8000);
