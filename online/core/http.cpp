@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace sora {
@@ -32,8 +33,11 @@ struct Transfer {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0)
-        t->answered = true;
+    // A status line; a redirection is no answer yet, its target answers.
+    if (n >= 12 && qstrncmp(data, "HTTP/", 5) == 0) {
+        const char* space = static_cast<const char*>(memchr(data, ' ', n));
+        t->answered = !(space && space + 1 < data + n && space[1] == '3');
+    }
     return n;
 }
 

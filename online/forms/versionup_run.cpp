@@ -91,7 +91,6 @@ void CloseForUpdate(QWidget* from) {
 
 void VersionUpCon(QWidget* parent, AppContext& ctx) {
     const OnlineSettings s = ReadOnlineSettings(ctx);
-    (void)WindowsName(); // no other system needs a path of its own
     VersionCheck check;
     RunWithProgress(
         parent, QStringLiteral("バージョンを確認しています…"), [&](const HttpProgress& p) {

@@ -5,8 +5,8 @@
 //   web.url("set.ini")                       // http://127.0.0.1:<port>/set.ini
 //   soratest::SilentServer silent;           // accepts connections and never answers
 //
-// The HTTP server also answers /echo-headers (the request's headers as text) and /broken (a body
-// that breaks off); see tests/data/http_test_server.py.
+// The HTTP server also answers /echo-headers (the request's headers as text), /broken (a body
+// that breaks off) and /redirect?to=URL; see tests/data/http_test_server.py.
 
 #include <QProcess>
 #include <QString>

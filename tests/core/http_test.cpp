@@ -58,6 +58,10 @@ TEST_F(HttpTest, TextFetchDecodesTheBodyAndFailuresGiveTheirMessage) {
         {QStringLiteral("not a url"), Status::OpenFailed, kHttpOpenError},
         {QStringLiteral("file:///etc/passwd"), Status::OpenFailed, kHttpOpenError},
         {web->url("broken"), Status::ReadFailed, kHttpReadError},
+        {web->url("redirect?to=" + web->url("set.ini")), Status::Ok, QString()},
+        {web->url("redirect?to=") +
+             QStringLiteral("http://127.0.0.1:%1/set.ini").arg(soratest::ClosedPort()),
+         Status::OpenFailed, kHttpOpenError},
         {silent.url("set.ini"), Status::OpenFailed, kHttpOpenError},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 
 Serves the files of --dir and prints its port on the first line of standard output. Besides the
 files: /echo-headers answers with the request's headers as text, /broken announces a body and
-breaks off after a few bytes.
+breaks off after a few bytes, /redirect?to=URL redirects to URL.
 """
 import argparse
 import functools
@@ -20,6 +20,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            return
+        if self.path.startswith("/redirect?to="):
+            self.send_response(302)
+            self.send_header("Location", self.path[len("/redirect?to="):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
             return
         if self.path == "/broken":
             self.send_response(200)
