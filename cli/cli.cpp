@@ -10,6 +10,7 @@
 #include "cli/cli_departments.h"
 #include "cli/cli_init.h"
 #include "cli/cli_maintenance.h"
+#include "cli/cli_online.h"
 #include "cli/cli_renewal.h"
 #include "cli/cli_repair.h"
 #include "cli/cli_reports.h"
@@ -41,6 +42,8 @@ const char* kUsage =
     "  init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]\n"
     "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"
     "  info                                 show the current period and the size of the books\n"
+    "  check-update [--url URL] [--timeout SECONDS]\n"
+    "                                       compare the program's version with the maker's\n"
     "  import FILE.csv                      store slips from a CSV file (all or nothing)\n"
     "  ledger --account ID [--dept SCOPE] [--month N | --year] [--next] [--csv]\n"
     "                                       the general ledger of one account\n"
@@ -135,6 +138,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("check"), {CliCheck, false}},
             {QStringLiteral("repair"), {CliRepair, true}},
             {QStringLiteral("tidy"), {CliTidy, true}},
+            {QStringLiteral("check-update"), {CliCheckUpdate, false}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

@@ -36,7 +36,16 @@ QWidget* placeholderPage(const QString& note, QWidget* parent) {
     return page;
 }
 
+VersionUpPageMaker& VersionUpMaker() {
+    static VersionUpPageMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void SetVersionUpPageMaker(VersionUpPageMaker maker) {
+    VersionUpMaker() = std::move(maker);
+}
 
 // The page "年次更新".
 RenewalPage* CreateRenewalPage(AppContext& ctx, QWidget* parent) {
@@ -68,9 +77,11 @@ TMente1F::TMente1F(AppContext& ctx, QWidget* parent)
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     backup_ = new BackupPage(ctx_, pages_);
-    versionUp_ = placeholderPage(
-        QStringLiteral("プログラムのバージョンアップは、このページで行えるようになる予定です。"),
-        pages_);
+    versionUp_ = VersionUpMaker()
+                     ? VersionUpMaker()(ctx_, pages_)
+                     : placeholderPage(QStringLiteral("プログラムのバージョンアップは、"
+                                                      "このページで行えるようになる予定です。"),
+                                       pages_);
     renewal_ = CreateRenewalPage(ctx_, pages_);
     // After a renewal or its cancel the books of another period are open: the form's pages
     // describe the old one, so the form closes and the main menu shows the new period.
@@ -81,7 +92,7 @@ TMente1F::TMente1F(AppContext& ctx, QWidget* parent)
     pages_->addTab(versionUp_, QStringLiteral("バージョンアップ"));
     pages_->addTab(renewal_, QStringLiteral("年次更新"));
     pages_->addTab(dataSelect_, QStringLiteral("データ選択"));
-    pages_->setTabEnabled(VersionUpPageIndex, false);
+    pages_->setTabEnabled(VersionUpPageIndex, bool(VersionUpMaker()));
     pages_->setCurrentIndex(DataSelectPageIndex);
 
     auto* body = new QVBoxLayout;
@@ -126,8 +137,10 @@ void TMente1F::done(int result) {
     QDialog::done(result);
 }
 
-void OpenMaintenanceForm(QWidget* parent, AppContext& ctx) {
+void OpenMaintenanceForm(QWidget* parent, AppContext& ctx, int page) {
     TMente1F form(ctx, parent);
+    if (page >= 0 && form.pages()->isTabEnabled(page))
+        form.pages()->setCurrentIndex(page);
     form.exec();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QMenuBar;
 class QTabWidget;
 class QToolButton;
@@ -62,7 +64,12 @@ private:
     QToolButton* help_ = nullptr;
 };
 
-// Opens the maintenance form modally.
-void OpenMaintenanceForm(QWidget* parent, AppContext& ctx);
+// Opens the maintenance form modally, on `page` when one is given.
+void OpenMaintenanceForm(QWidget* parent, AppContext& ctx, int page = -1);
+
+// The page "バージョンアップ" comes from the online functions: the shell sets its maker. Without
+// one the page is a disabled placeholder.
+using VersionUpPageMaker = std::function<QWidget*(AppContext& ctx, QWidget* parent)>;
+void SetVersionUpPageMaker(VersionUpPageMaker maker);
 
 } // namespace sora

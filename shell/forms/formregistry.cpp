@@ -13,6 +13,8 @@
 #include "maintenance/forms/datamente_form.h"
 #include "maintenance/forms/maintenance_form.h"
 #include "maintenance/forms/tidy_form.h"
+#include "online/forms/versionup_page.h"
+#include "online/forms/versionup_run.h"
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
@@ -36,6 +38,15 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::DataManagement, [w, c] { OpenDataTransfer(w, *c); });
     window.setOpener(MenuAction::TidyUp, [w, c] { OpenTidyUp(w, *c, TidyMode::OutsidePeriod); });
     window.setOpener(MenuAction::EmptyTrash, [w, c] { OpenTidyUp(w, *c, TidyMode::Trash); });
+    // The online menu: the maker's home page, the maintenance window on its page
+    // "バージョンアップ", the help update; the version-up page and the automatic check at start.
+    SetVersionUpPageMaker(
+        [](AppContext& ctx, QWidget* parent) { return new VersionUpPage(ctx, parent); });
+    window.setOpener(MenuAction::HomePage, [c] { OpenHomePage(*c); });
+    window.setOpener(MenuAction::VersionUp,
+                     [w, c] { OpenMaintenanceForm(w, *c, TMente1F::VersionUpPageIndex); });
+    window.setOpener(MenuAction::HelpUpdate, [w, c] { HelpVerUpCon(w, *c); });
+    window.startup().setAutoVersionCheck([w](AppContext& ctx) { AutoVerUpCon(w, ctx); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
