@@ -7,6 +7,7 @@
 #include "books/core/ini.h"
 #include "books/core/settings.h"
 #include "books/core/textfile.h"
+#include "settings/core/password.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,9 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
         LoadSettings(ctx);
     }
 
+    const QString locked = UnlockBooks(ctx, passwordAsker_);
+    if (!locked.isEmpty())
+        throw FileError(locked);
     OpenBooks(ctx);
     // Books opened read-only (a read-only folder or medium, damaged files, books another
     // program writes) can be viewed and printed, never changed.
