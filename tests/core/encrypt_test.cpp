@@ -76,9 +76,15 @@ void crashInTransaction(Books& books) {
             Database db;
             db.open(siwake);
             db.attach(QStringLiteral("k"), kamoku);
+            // a small page cache, so that changed pages are written to the file before the
+            // commit (after their originals went to the synced rollback journal)
+            db.exec(QStringLiteral("PRAGMA main.cache_size=2"));
             db.exec(QStringLiteral("BEGIN"));
             db.exec(QStringLiteral("UPDATE main.SiwakeTable SET Tekiyou='x', Kari_KingakuC=1"));
             db.exec(QStringLiteral("UPDATE k.KamokuTable SET KamokuName='x'"));
+            for (int i = 0; i < 6; ++i)
+                db.exec(QStringLiteral("INSERT INTO main.SiwakeTable (Tekiyou) SELECT "
+                                       "printf('%d', random()) || Tekiyou FROM main.SiwakeTable"));
             ::kill(::getpid(), SIGKILL);
         } catch (...) {
         }
@@ -148,8 +154,9 @@ TEST_F(EncryptTest, OnlyTheChartAndTheJournalAreEncryptedAndNothingOfThemShowsIn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table.toStdString());
         EXPECT_EQ(IsPlainDatabaseFile(file(c.table)), !c.encrypted);
-        if (c.encrypted)
+        if (c.encrypted) {
             EXPECT_EQ(leaks(file(c.table)), QStringList());
+        }
     }
     EXPECT_EQ(leaks(file(tables::Tekiyo)), QStringList{kSecretText});
     OpenBooks(f->ctx);
@@ -165,6 +172,9 @@ TEST_F(EncryptTest, HotJournalsLeftByACrashHoldNothingInTheClearAndAreRolledBack
         ASSERT_GT(QFileInfo(journal).size(), 0) << journal.toStdString();
         EXPECT_EQ(leaks(journal), QStringList()) << journal.toStdString();
     }
+    // the journal's pages went to its file before the crash: its journal is hot
+    const QByteArray hot("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    ASSERT_TRUE(readFile(file(tables::Siwake) + QStringLiteral("-journal")).startsWith(hot));
     OpenBooks(f->ctx);
     EXPECT_EQ(secretsRead(), expectedSecrets());
     EXPECT_FALSE(QFileInfo::exists(file(tables::Siwake) + QStringLiteral("-journal")));
@@ -270,15 +280,14 @@ TEST_F(EncryptTest, PlainBooksAreEncryptedInPlaceAndAnInterruptionLeavesThemRead
                 if (converted.contains(tables::Siwake))
                     throw DbError(QStringLiteral("cut off"));
             });
-            EXPECT_THROW(OpenBooks(f->ctx), DbError);
+            // the books open all the same, the journal still plain; the next opening converts it
+            OpenBooks(f->ctx);
+            EXPECT_EQ(secretsRead(), expectedSecrets());
             f->ctx.books.setSwitchProbe({});
+            f->ctx.books.endSession();
             EXPECT_TRUE(IsPlainDatabaseFile(file(tables::Siwake)));
+            EXPECT_FALSE(IsPlainDatabaseFile(file(tables::Kamoku)));
             EXPECT_FALSE(QFileInfo::exists(copy));
-            Database plain;
-            plain.open(file(tables::Siwake), true);
-            EXPECT_EQ(plain.scalar(QStringLiteral("SELECT Tekiyou FROM SiwakeTable WHERE DenNo=1"))
-                          .toString(),
-                      kSecretText);
         }
         OpenBooks(f->ctx);
         EXPECT_EQ(secretsRead(), expectedSecrets());
@@ -298,7 +307,7 @@ TEST_F(EncryptTest, BackupsKeepTheFilesEncryptedAndRestoreBringsThemBack) {
                               QDateTime(QDate(2024, 5, 1), QTime(10, 0))));
     const QString backup = f->dir.filePath("bk/2024/202405011000");
     for (const QString& t : {tables::Siwake, tables::Kamoku}) {
-        const QString copy = FindPath(backup, t + QStringLiteral(".dat"));
+        const QString copy = FindPath(backup + QStringLiteral("/dat"), t + QStringLiteral(".dat"));
         EXPECT_EQ(readFile(copy), readFile(file(t))) << t.toStdString();
         EXPECT_EQ(leaks(copy), QStringList());
     }

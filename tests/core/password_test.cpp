@@ -57,9 +57,11 @@ protected:
                 const QString path = FindPath(folder, t + QStringLiteral(".dat"));
                 SCOPED_TRACE(path.toStdString());
                 EXPECT_TRUE(opensWith(path, TableKey(password)));
-                for (const QString& other : {kDefaultTablePassword, kOwn})
-                    if (other != password)
+                for (const QString& other : {kDefaultTablePassword, kOwn}) {
+                    if (other != password) {
                         EXPECT_FALSE(opensWith(path, TableKey(other)));
+                    }
+                }
                 EXPECT_FALSE(QFileInfo::exists(RekeyCopyOf(path)));
             }
     }
@@ -88,7 +90,7 @@ TEST(PasswordVerifier, ChecksOnlyItsOwnPasswordAndHoldsNothingOfIt) {
         {v, QString(), false},
         {QString(), QString(), false},
         {QStringLiteral("pbkdf2-sha256$0$AAAA$AAAA"), QString(), false},
-        {v.replace(QStringLiteral("$200000$"), QStringLiteral("$1$")), kOwn, false},
+        {QString(v).replace(QStringLiteral("$200000$"), QStringLiteral("$1$")), kOwn, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckPasswordVerifier(c.verifier, c.tried), c.accepted)
