@@ -208,11 +208,11 @@ TEST_F(EncryptTest, ATamperedPageIsReportedAndNeverRead) {
         SCOPED_TRACE(c.name);
         makeBooks();
         OpenBooks(f->ctx);
-        for (int i = 0; i < 300; ++i)
-            f->ctx.books.ExecSql(
-                QStringLiteral("INSERT INTO SiwakeTable (PASSWORDCHK, DelChk, DenNo, Hizuke, "
-                               "Tekiyou) VALUES (0, 0, 2, 20240502, ?1)"),
-                {kSecretText.repeated(10)});
+        f->ctx.books.ExecSql(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 300) INSERT INTO SiwakeTable (PASSWORDCHK, DelChk, DenNo, Hizuke, "
+                           "Tekiyou) SELECT 0, 0, 2, 20240502, ?1 FROM n"),
+            {kSecretText.repeated(10)});
         f->ctx.books.endSession();
         const QString siwake = file(tables::Siwake);
         QFile raw(siwake);
