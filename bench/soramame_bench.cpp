@@ -14,6 +14,10 @@
 //                                                  names it: "name <tab> amount", debit positive
 //   soramame_bench cli ARGS…                      soramame-cli with the generate and export
 //                                                  commands and the report commands
+//   soramame_bench decrypt --home DIR             the chart and the journal of every data set
+//                                                  of DIR written plain (unencrypted)
+//   soramame_bench --plain …                      every mode above on the plain store: the
+//                                                  encryption at rest is off in this process
 
 #include "books/core/caches.h"
 #include "books/core/context.h"
@@ -45,6 +49,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -390,6 +395,22 @@ int printBalances(QTextStream& out) {
     return 0;
 }
 
+// Writes the encrypted table files of every data set below DIR/dat plain.
+int decryptBooks(const QString& home) {
+    const QDir dat(QDir(home).filePath(QStringLiteral("dat")));
+    for (const QString& set : dat.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString& t : EncryptedTables()) {
+            const QString file = QDir(dat.filePath(set)).filePath(t + QStringLiteral(".dat"));
+            if (!QFileInfo::exists(file) || IsPlainDatabaseFile(file))
+                continue;
+            const QString copy = file + QStringLiteral(".plain");
+            WriteCopyUnderKey(file, copy, CurrentTableKey(), QByteArray());
+            SwitchInCopy(copy, file);
+        }
+    }
+    return 0;
+}
+
 // Small books in a temporary folder: a registered period and a few thousand rows.
 QString makeSmokeBooks(QTemporaryDir& dir) {
     const QDir seed(QStringLiteral(SORAMAME_SOURCE_DIR "/seed"));
@@ -433,6 +454,9 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     std::vector<char*> args(argv, argv + argc);
     try {
+        // The plain store, to measure what the encryption at rest costs.
+        if (takeOption(args, "--plain", nullptr))
+            SetTableEncryption(false);
         if (args.size() >= 2 && std::string(args[1]) == "cli") {
             QStringList cliArgs = QCoreApplication::arguments().mid(2);
             const QMap<QString, CliCommand> extra{
@@ -447,7 +471,8 @@ int main(int argc, char** argv) {
         }
         QString mode;
         if (args.size() >= 2 &&
-            (std::string(args[1]) == "accounts" || std::string(args[1]) == "balances")) {
+            (std::string(args[1]) == "accounts" || std::string(args[1]) == "balances" ||
+             std::string(args[1]) == "decrypt")) {
             mode = QString::fromUtf8(args[1]);
             args.erase(args.begin() + 1);
         }
@@ -465,7 +490,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         int rc = 0;
-        if (mode == QLatin1String("accounts")) {
+        if (mode == QLatin1String("decrypt")) {
+            rc = decryptBooks(gHome);
+        } else if (mode == QLatin1String("accounts")) {
             rc = printAccounts(out);
         } else if (mode == QLatin1String("balances")) {
             rc = printBalances(out);

@@ -38,6 +38,7 @@ struct CliEntry {
 const char* kUsage =
     "usage: soramame-cli [--home DIR] COMMAND [options]\n"
     "       soramame-cli [--home DIR] [--yes] COMMAND [options]   (--yes answers questions)\n"
+    "       books with a password of their own: SORAMAME_PASSWORD=... soramame-cli ...\n"
     "commands:\n"
     "  init --start YYYYMMDD [--end YYYYMMDD] [--year N] [--name NAME] [--simple]\n"
     "       [--org1 TEXT] [--org2 TEXT]     register the first fiscal period\n"

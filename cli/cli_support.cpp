@@ -70,6 +70,14 @@ qint64 CliOptions::number(const QString& key, qint64 def, qint64 lo, qint64 hi) 
 void CliOpenBooks(AppContext& ctx) {
     Startup startup;
     startup.setShowReadOnlyNotice(false);
+    // A password of the user's own comes from the environment, never from the command line,
+    // where other users of the machine could read it in the process list.
+    startup.setPasswordAsker([asked = false](const QString&) mutable -> std::optional<QString> {
+        if (asked || !qEnvironmentVariableIsSet("SORAMAME_PASSWORD"))
+            return std::nullopt;
+        asked = true;
+        return qEnvironmentVariable("SORAMAME_PASSWORD");
+    });
     const Startup::Result r = startup.firstActivation(ctx, [] { return false; });
     if (r.outcome == Startup::Outcome::Failed)
         throw std::runtime_error(r.error.toStdString());

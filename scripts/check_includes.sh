@@ -92,7 +92,7 @@ check_tree() {
             echo "$file:$line: includes \"$inc\": $from may not include $to"
             bad=1
         done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root/$file" || true)
-    done < <(find "$root" -mindepth 1 \( -name '.*' -o -name 'build*' \) -prune -o \
+    done < <(find "$root" -mindepth 1 \( -name '.*' -o -name 'build*' -o -name third_party \) -prune -o \
                   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
     return "$bad"
 }

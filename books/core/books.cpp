@@ -2,10 +2,14 @@
 
 #include "books/core/textfile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+
+#include <filesystem>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -31,6 +35,51 @@ QVariantList stampOf(const QString& path) {
             fi.metadataChangeTime().toMSecsSinceEpoch()};
 }
 
+QStringList encryptedFileNames() {
+    QStringList names;
+    for (const QString& t : EncryptedTables())
+        names << t + QStringLiteral(".dat");
+    return names;
+}
+
+// Every program starts with the fixed password.
+[[maybe_unused]] const bool kDefaultPasswordSet = (SetTablePassword(kDefaultTablePassword), true);
+
+// The tables of an open file and their row counts.
+QMap<QString, qint64> rowCounts(Database& db) {
+    QMap<QString, qint64> counts;
+    for (const Row& r : db.query(QStringLiteral(
+             "SELECT name FROM main.sqlite_master WHERE type='table' ORDER BY name"))) {
+        const QString name = r.values.value(0).toString();
+        counts.insert(name,
+                      db.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(QuoteId(name)))
+                          .toLongLong());
+    }
+    return counts;
+}
+
+void syncPath(const QString& path) {
+#ifndef Q_OS_WIN
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        ::fsync(f.handle());
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+// Whether the file opens with the key and holds a readable schema.
+bool opensWith(const QString& file, const QByteArray& key) {
+    try {
+        Database db;
+        db.open(file, true, key);
+        db.count(QStringLiteral("SELECT 1 FROM main.sqlite_master"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 bool probeWritable(const QString& path) {
 #ifdef Q_OS_WIN
     return QFileInfo(path).isWritable();
@@ -45,6 +94,82 @@ const QStringList& DataSetTables() {
     static const QStringList t{tables::KamokuBun, tables::Kamoku,  tables::Siwake,
                                tables::BumonBetu, tables::SubName, tables::Bumon};
     return t;
+}
+
+const QStringList& EncryptedTables() {
+    static const QStringList t{tables::Kamoku, tables::Siwake};
+    return t;
+}
+
+QByteArray TableKey(const QString& password) {
+    if (password == kDefaultTablePassword)
+        return QByteArrayLiteral("raw:") +
+               QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    return password.toUtf8();
+}
+
+void SetTablePassword(const QString& password) {
+    SetEncryptedFiles(encryptedFileNames(), TableKey(password));
+}
+
+QByteArray CurrentTableKey() {
+    return RegisteredEncryptionKey();
+}
+
+void SetTableEncryption(bool on) {
+    if (on)
+        SetTablePassword(kDefaultTablePassword);
+    else
+        SetEncryptedFiles({}, {});
+}
+
+QString RekeyCopyOf(const QString& file) {
+    return file + QStringLiteral(".rekey");
+}
+
+void WriteCopyUnderKey(const QString& file, const QString& copy, const QByteArray& oldKey,
+                       const QByteArray& newKey) {
+    QFile::remove(copy);
+    try {
+        QMap<QString, qint64> counts;
+        {
+            // Opened for writing, so that a rollback journal left by a crash is rolled back
+            // before the file is copied.
+            Database src;
+            src.open(file, false, oldKey);
+            counts = rowCounts(src);
+        }
+        if (!QFile::copy(file, copy))
+            throw DbError(
+                QStringLiteral("%1 を複写できません").arg(QDir::toNativeSeparators(file)));
+        {
+            Database db;
+            db.open(copy, false, oldKey);
+            db.rekey(QStringLiteral("main"), newKey);
+        }
+        Database db;
+        db.open(copy, true, newKey);
+        const QString findings = db.quickCheck(QStringLiteral("main"));
+        if (!findings.isEmpty() || rowCounts(db) != counts)
+            throw DbError(QStringLiteral("%1 の暗号化を確かめられません（%2）")
+                              .arg(QDir::toNativeSeparators(file), findings));
+    } catch (...) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        throw;
+    }
+    syncPath(copy);
+}
+
+void SwitchInCopy(const QString& copy, const QString& file) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(copy.toStdU16String()),
+                            std::filesystem::path(file.toStdU16String()), ec);
+    if (ec)
+        throw DbError(
+            QStringLiteral("%1 を置き換えられません（%2）")
+                .arg(QDir::toNativeSeparators(file), QString::fromStdString(ec.message())));
+    syncPath(QFileInfo(file).absolutePath());
 }
 
 QString DamagedFileMessage(const QString& file, const QString& findings) {
@@ -234,6 +359,44 @@ void Books::openTableFile(const QString& table) {
         throw DbError(QStringLiteral("%1 がありません（読み取り専用の帳簿には作成できません）")
                           .arg(QDir::toNativeSeparators(tableFile(table))));
     db_.attach(table, tableFile(table));
+}
+
+void Books::prepareEncryptedFiles(const QString& datasetDir) {
+    if (db_.isOpen() && QDir(datasetDir_) == QDir(datasetDir))
+        closeSession();
+    const QByteArray key = CurrentTableKey();
+    for (const QString& t : EncryptedTables()) {
+        const QString file = FindPath(datasetDir, t + QStringLiteral(".dat"));
+        const QString rekeyed = RekeyCopyOf(file);
+        if (QFileInfo::exists(rekeyed)) {
+            // The password change stored its new password before switching the copies in: a
+            // copy that opens with the current key is the file's latest state.
+            if (!key.isEmpty() && opensWith(rekeyed, key) && !opensWith(file, key))
+                SwitchInCopy(rekeyed, file);
+            else
+                QFile::remove(rekeyed);
+            QFile::remove(rekeyed + QStringLiteral("-journal"));
+        }
+        const QString converted = file + QStringLiteral(".encrypting");
+        QFile::remove(converted); // left by a conversion that was cut off
+        QFile::remove(converted + QStringLiteral("-journal"));
+        if (key.isEmpty() || !IsPlainDatabaseFile(file))
+            continue;
+        try {
+            WriteCopyUnderKey(file, converted, QByteArray(), key);
+            if (switchProbe_)
+                switchProbe_(converted);
+            SwitchInCopy(converted, file);
+        } catch (const std::exception&) {
+            // The file stays plain and is read as it is (a damaged one is then found by its
+            // check); the next opening tries again.
+            QFile::remove(converted);
+            continue;
+        }
+        // The plain file's rollback journal (none after the roll-back above) must never be
+        // taken for the encrypted file's.
+        QFile::remove(file + QStringLiteral("-journal"));
+    }
 }
 
 Database& Books::db() {

@@ -34,6 +34,36 @@ inline const QString Tekiyo = QStringLiteral("TekiyoTable"); // in the dictionar
 // dictionary table of the dictionary folder).
 const QStringList& DataSetTables();
 
+// The chart of accounts and the journal are encrypted at rest, their rollback journals too; the
+// other table files are plain. Until the user sets a password of their own, the files are
+// encrypted with the fixed password the books have always used.
+inline const QString kDefaultTablePassword = QStringLiteral("qtwplmz");
+const QStringList& EncryptedTables();
+// The key of the encrypted tables for a password. The fixed password is known to everyone, so
+// stretching it would protect nothing: its key is its SHA-256 hash, used as the key itself. A
+// password of the user's own is stretched by the library (PBKDF2-SHA256 with the salt kept in
+// each file) at every opening of a file.
+QByteArray TableKey(const QString& password);
+// Makes the password the one every opening of the encrypted tables uses in this process.
+void SetTablePassword(const QString& password);
+// The key every opening of the encrypted tables uses now (empty when encryption is off).
+QByteArray CurrentTableKey();
+// Turns encryption off for the process, or back on with the fixed password: the benchmarks
+// measure the plain store beside the encrypted one. Plain files stay readable either way.
+void SetTableEncryption(bool on);
+
+// A copy of a table file under another key, written beside it and checked: it opens with the
+// new key, passes SQLite's quick check and holds every table with as many rows as the file.
+// `oldKey` empty: the file is plain; `newKey` empty: the copy is plain. The file itself is only
+// read (a rollback journal left by a crash is rolled back first). Throws DbError when the file
+// cannot be read or the copy does not check out; no copy is left then.
+void WriteCopyUnderKey(const QString& file, const QString& copy, const QByteArray& oldKey,
+                       const QByteArray& newKey);
+// Puts a written copy in the place of the file in one step (the file stays whole until then).
+void SwitchInCopy(const QString& copy, const QString& file);
+// The copy a password change writes beside each encrypted file before switching it in.
+QString RekeyCopyOf(const QString& file);
+
 class Books {
 public:
     Books() = default;
@@ -95,8 +125,18 @@ public:
     // The file of a table: the dictionary table lives in the dictionary folder.
     QString tableFile(const QString& table) const;
     // Opens a table file (creating an empty file when missing) and attaches it. Every table file
-    // is opened through this one function.
+    // is opened through this one function; the chart's and the journal's with their key.
     void openTableFile(const QString& table);
+    // Before a data set's files are opened: a password change cut off between its copies and
+    // its switch is completed when the new password is the current one and dropped otherwise;
+    // then every plain encrypted-table file is encrypted in place (a copy is encrypted and
+    // checked, then switched in, so that an interruption leaves the plain file readable).
+    // Closes the session first when it is on that folder. Errors reach the caller.
+    void prepareEncryptedFiles(const QString& datasetDir);
+    // Called with each converted copy just before it is switched in; tests throw from it to
+    // play an interrupted conversion.
+    using SwitchProbe = std::function<void(const QString& copy)>;
+    void setSwitchProbe(SwitchProbe probe) { switchProbe_ = std::move(probe); }
 
     Database& db();
 
@@ -130,6 +170,7 @@ private:
     QStringList unreadable_;
     QString readOnlyRequest_;
     WritableProbe writable_;
+    SwitchProbe switchProbe_;
     QSet<QString> verified_; // table files checked (or found unchanged) in this process
 };
 

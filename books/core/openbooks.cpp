@@ -223,7 +223,9 @@ void OpenBooks(AppContext& ctx) {
     makeFolder(datasetDir);
     makeFolder(dicDir);
 
-    // 2. session (table encryption is added in Books::openTableFile)
+    // 2. session: the chart and the journal are encrypted in place when they are still plain,
+    // and opened with their key (Books::openTableFile)
+    books.prepareEncryptedFiles(datasetDir);
     books.startSession(datasetDir, dicDir);
     if (!books.unreadableFiles().isEmpty()) {
         openReadOnly(books, datasetDir, dicDir, QString());

@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
+
+#include <mutex>
 
 namespace sora {
 
@@ -66,7 +69,66 @@ int busyHandler(void*, int tries) {
     return 1;
 }
 
+// The registered encrypted files and their key.
+struct Encryption {
+    std::mutex mutex;
+    QStringList names; // file names, lower case
+    QByteArray key;
+};
+
+Encryption& encryption() {
+    static Encryption e;
+    return e;
+}
+
+// Whether an open or attach that used a key failed because the key does not fit the file.
+bool keyRefused(sqlite3* db) {
+    return db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_NOTADB;
+}
+
 } // namespace
+
+void SetEncryptedFiles(const QStringList& fileNames, const QByteArray& key) {
+    Encryption& e = encryption();
+    const std::lock_guard<std::mutex> lock(e.mutex);
+    e.names.clear();
+    for (const QString& n : fileNames)
+        e.names << n.toLower();
+    e.key = key;
+}
+
+QByteArray RegisteredEncryptionKey() {
+    Encryption& e = encryption();
+    const std::lock_guard<std::mutex> lock(e.mutex);
+    return e.key;
+}
+
+bool IsEncryptedFileName(const QString& file) {
+    Encryption& e = encryption();
+    const std::lock_guard<std::mutex> lock(e.mutex);
+    return !e.key.isEmpty() && e.names.contains(QFileInfo(file).fileName().toLower());
+}
+
+bool IsPlainDatabaseFile(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray header("SQLite format 3\0", 16);
+    return f.read(16) == header;
+}
+
+QByteArray EncryptionKeyFor(const QString& file) {
+    if (!IsEncryptedFileName(file) || IsPlainDatabaseFile(file))
+        return QByteArray();
+    Encryption& e = encryption();
+    const std::lock_guard<std::mutex> lock(e.mutex);
+    return e.key;
+}
+
+QString WrongKeyMessage(const QString& file) {
+    return QStringLiteral("%1 を開けません。パスワードが違うか、ファイルが壊れています。")
+        .arg(QDir::toNativeSeparators(file));
+}
 
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
@@ -291,7 +353,7 @@ Database::~Database() {
     close();
 }
 
-void Database::open(const QString& mainFile, bool readOnly) {
+void Database::open(const QString& mainFile, bool readOnly, const std::optional<QByteArray>& key) {
     close();
     // The program keeps no count of SQLite's memory; without it every allocation of SQLite
     // skips a global lock. Takes effect only before SQLite's first use.
@@ -313,6 +375,21 @@ void Database::open(const QString& mainFile, bool readOnly) {
     readOnly_ = readOnly;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, busyHandler, nullptr);
+    const QByteArray fileKey =
+        key ? *key : (mainFile.isEmpty() ? QByteArray() : EncryptionKeyFor(mainFile));
+    if (!fileKey.isEmpty()) {
+        // The key is tried on the first page at once: a wrong key is reported here, by name.
+        if (sqlite3_key_v2(db_, "main", fileKey.constData(), static_cast<int>(fileKey.size())) !=
+                SQLITE_OK ||
+            sqlite3_exec(db_, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr,
+                         nullptr) != SQLITE_OK) {
+            const QString msg = keyRefused(db_)
+                                    ? WrongKeyMessage(mainFile)
+                                    : QStringLiteral("%1: %2").arg(mainFile, lastError(db_));
+            close();
+            throw DbError(msg);
+        }
+    }
     exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     if (!readOnly_)
         exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -326,16 +403,34 @@ void Database::close() {
     readOnly_ = false;
 }
 
-void Database::attach(const QString& schema, const QString& file) {
+void Database::attach(const QString& schema, const QString& file,
+                      const std::optional<QByteArray>& key) {
+    const QByteArray fileKey = key ? *key : EncryptionKeyFor(file);
+    QString sql = QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema);
+    QVariantList params;
     if (readOnly_) {
         // Read only, and never created: a missing file is an error, not a new empty table.
         QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
         uri.setQuery(QStringLiteral("mode=ro"));
-        exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema),
-             {uri.toString(QUrl::FullyEncoded)});
-        return;
+        params << uri.toString(QUrl::FullyEncoded);
+    } else {
+        params << file;
     }
-    exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema), {file});
+    // An empty key says "plain" (without one the library would take the main file's key).
+    sql += QStringLiteral(" KEY ?2");
+    if (fileKey.isEmpty())
+        params << QStringLiteral("");
+    else
+        params << fileKey;
+    try {
+        exec(sql, params);
+    } catch (const DbError&) {
+        if (!fileKey.isEmpty() && keyRefused(db_))
+            throw DbError(WrongKeyMessage(file));
+        throw;
+    }
+    if (readOnly_)
+        return;
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".journal_mode=DELETE"));
     // A transaction that writes this file alone commits by deleting its rollback journal; the
     // folder is synced after the delete, so that a commit survives a power loss right after it.
@@ -344,6 +439,13 @@ void Database::attach(const QString& schema, const QString& file) {
     // makes loading and scanning a large journal markedly cheaper. An existing file keeps its
     // page size.
     exec(QStringLiteral("PRAGMA ") + QuoteId(schema) + QStringLiteral(".page_size=32768"));
+}
+
+void Database::rekey(const QString& schema, const QByteArray& key) {
+    const QByteArray s = schema.toUtf8();
+    if (sqlite3_rekey_v2(db_, s.constData(), key.constData(), static_cast<int>(key.size())) !=
+        SQLITE_OK)
+        throw DbError(lastError(db_));
 }
 
 QString Database::quickCheck(const QString& schema) {

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -104,13 +105,20 @@ public:
     // work tables of the temporary schema kept in memory, and the busy wait of the books:
     // 15 tries, 100 ms apart. A read-only connection opens the main file and every attached file
     // for reading only and creates nothing; an empty main file name opens it in memory.
-    void open(const QString& mainFile, bool readOnly = false);
+    // Without a key given, the file's registered key applies (EncryptionKeyFor); an empty key
+    // opens it plain. A key that does not open the file raises DbError at once.
+    void open(const QString& mainFile, bool readOnly = false,
+              const std::optional<QByteArray>& key = std::nullopt);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     bool isReadOnly() const { return readOnly_; }
 
-    // Attaches a database file under a schema name (a constant of the program).
-    void attach(const QString& schema, const QString& file);
+    // Attaches a database file under a schema name (a constant of the program), with its key as
+    // open() takes it.
+    void attach(const QString& schema, const QString& file,
+                const std::optional<QByteArray>& key = std::nullopt);
+    // Encrypts the schema's file with a new key (an empty key decrypts it), pages and all.
+    void rekey(const QString& schema, const QByteArray& key);
     // SQLite's quick check of one attached file: empty when the file is sound, otherwise what
     // SQLite found (its first few findings, or the error that stopped the check).
     QString quickCheck(const QString& schema);
@@ -174,5 +182,24 @@ private:
 
 // Quotes an identifier of the program's own (table, column, schema) for SQL text.
 QString QuoteId(const QString& identifier);
+
+// Encryption at rest (SQLite3 Multiple Ciphers, ChaCha20-Poly1305: every page, and every page of
+// the rollback journal, is encrypted and authenticated, so that a changed page is found and never
+// read). The files registered here by name (in any folder, case ignored) are opened with the key
+// by every open() and attach() of the process; every other file is plain. The key is the
+// library's passphrase: a password, stretched by the library with the salt kept in the file, or
+// "raw:" and 32 bytes taken as the key itself. An empty list turns encryption off.
+void SetEncryptedFiles(const QStringList& fileNames, const QByteArray& key);
+// The registered key (empty when encryption is off).
+QByteArray RegisteredEncryptionKey();
+// Whether the file's name is registered (whatever the file holds).
+bool IsEncryptedFileName(const QString& file);
+// Whether the file is there as a plain (unencrypted) SQLite database.
+bool IsPlainDatabaseFile(const QString& file);
+// The key that opens the file: the registered key for a registered name, unless the file is a
+// plain database not yet encrypted (read as it is until it is converted); empty otherwise.
+QByteArray EncryptionKeyFor(const QString& file);
+// The message for a file that the key does not open.
+QString WrongKeyMessage(const QString& file);
 
 } // namespace sora

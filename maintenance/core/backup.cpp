@@ -322,7 +322,9 @@ QString BackupExplanation(const Seti_r& seti) {
                    QStringLiteral("年月日時分のファイルダが作成されバックアップされます") + kCrLf +
                    QStringLiteral("履歴数の数だけ履歴が残ります。") + kCrLf +
                    QStringLiteral("（超えた場合は古い分から削除されます）") + kCrLf +
-                   QStringLiteral("履歴は最大１００個までの設定が可能です。");
+                   QStringLiteral("履歴は最大１００個までの設定が可能です。") + kCrLf +
+                   QStringLiteral("※勘定科目と仕訳のデータは暗号化したまま保存されます。") + kCrLf +
+                   QStringLiteral("開くには、バックアップした時のパスワードが必要です。");
     text += kCrLf + kCrLf + QStringLiteral("［オートバックアップ］") + kCrLf;
     if (seti.AutoBackupOn && seti.AutoBackupPerDay)
         text += QStringLiteral("終了時に当日の日付のファイルダが作成され") + kCrLf +

@@ -35,7 +35,8 @@ QString shown(const QString& path) {
 // damaged file can be attached read-only through a URI.
 class Conn {
 public:
-    explicit Conn(const QString& file, bool readOnly) {
+    // An encrypted table file is opened with its key (EncryptionKeyFor).
+    Conn(const QString& file, bool readOnly, const QByteArray& key = QByteArray()) {
         const int flags =
             (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
             SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -45,6 +46,12 @@ public:
             sqlite3_close(db_);
             db_ = nullptr;
             throw FileError(QStringLiteral("%1 を開けません（%2）").arg(shown(file), err));
+        }
+        if (!key.isEmpty() && sqlite3_key_v2(db_, "main", key.constData(),
+                                             static_cast<int>(key.size())) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw FileError(WrongKeyMessage(file));
         }
     }
     ~Conn() { sqlite3_close(db_); }
@@ -100,13 +107,18 @@ public:
     // Attaches a file for reading only (nothing of it is ever written, not even a rollback).
     bool attachReadOnly(const QString& file, const QString& schema, QString* error) {
         sqlite3_stmt* st = nullptr;
+        const QByteArray key = EncryptionKeyFor(file);
         const QByteArray sql =
-            (QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema)).toUtf8();
+            (QStringLiteral("ATTACH DATABASE ?1 AS ") + QuoteId(schema) + QStringLiteral(" KEY ?2"))
+                .toUtf8();
         const QByteArray uri = uriOf(file).toUtf8();
         int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, uri.constData(), static_cast<int>(uri.size()),
                               SQLITE_TRANSIENT);
+            // an empty key: plain (not the fresh file's key)
+            sqlite3_bind_blob(st, 2, key.isEmpty() ? "" : key.constData(),
+                              static_cast<int>(key.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
         }
         if (rc != SQLITE_DONE && error)
@@ -271,7 +283,7 @@ QStringList TableFilesOf(const QString& folder) {
 
 QString IntegrityFindings(const QString& file) {
     try {
-        Conn c(file, true);
+        Conn c(file, true, EncryptionKeyFor(file));
         QVector<QStringList> out;
         QString error;
         if (!c.rows(QStringLiteral("PRAGMA integrity_check(5)"), {}, out, &error))
@@ -342,7 +354,7 @@ RepairResult RebuildTableFile(const QString& file, const QString& table, const Q
         throw FileError(QStringLiteral("%1 が既にあります").arg(shown(freshFile)));
     RepairResult r;
     r.table = table;
-    Conn c(freshFile, false);
+    Conn c(freshFile, false, IsEncryptedFileName(file) ? RegisteredEncryptionKey() : QByteArray());
     c.run(QStringLiteral("PRAGMA page_size=32768"));
     // A statement that stops at an unreadable page is undone as a whole (its rows are copied
     // again in smaller ranges), which needs a journal; the file is new, so it lives in memory.

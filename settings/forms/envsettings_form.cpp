@@ -8,10 +8,12 @@
 #include "settings/forms/accounts_page.h"
 #include "settings/forms/departments_page.h"
 #include "settings/forms/fiscal_pages.h"
+#include "settings/forms/password_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -57,9 +59,18 @@ TKankyo1F::TKankyo1F(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, &TKankyo1F::HelpClick);
 
+    passwordButton_ = new QPushButton(QStringLiteral("パスワード設定(&P)…"), this);
+    passwordButton_->setObjectName(QStringLiteral("PasswordButton"));
+    passwordButton_->setAutoDefault(false);
+    connect(passwordButton_, &QPushButton::clicked, this, [this] {
+        PasswordDialog dialog(ctx_, this);
+        dialog.exec();
+    });
+
     auto* top = new QHBoxLayout;
     top->addWidget(titleRow_);
     top->addStretch();
+    top->addWidget(passwordButton_);
     top->addWidget(helpButton_);
 
     tabs_ = new QTabWidget(this);

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 
@@ -42,6 +43,8 @@ public:
     QLineEdit* titleEdit() const { return title_; }
     QWidget* titleRow() const { return titleRow_; }
     QToolButton* helpButton() const { return helpButton_; }
+    // "パスワード設定…": opens the password dialog.
+    QPushButton* passwordButton() const { return passwordButton_; }
     FiscalSetPage* fiscalPage() const { return fiscal_; }
     OpeningBalancePage* openingPage() const { return opening_; }
 
@@ -68,6 +71,7 @@ private:
     QWidget* titleRow_ = nullptr;
     QLineEdit* title_ = nullptr;
     QToolButton* helpButton_ = nullptr;
+    QPushButton* passwordButton_ = nullptr;
     FiscalSetPage* fiscal_ = nullptr;
     OpeningBalancePage* opening_ = nullptr;
     std::function<void(int)> help_;

@@ -8,6 +8,7 @@
 #include "books/core/settings.h"
 #include "books/core/textfile.h"
 #include "maintenance/core/recovery.h"
+#include "settings/core/password.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,9 @@ Startup::Outcome Startup::runSteps(AppContext& ctx, const std::function<bool()>&
         LoadSettings(ctx);
     }
 
+    const QString locked = UnlockBooks(ctx, passwordAsker_);
+    if (!locked.isEmpty())
+        throw FileError(locked);
     OpenBooks(ctx);
     // Books opened read-only (a read-only folder or medium, damaged files, books another
     // program writes) can be viewed and printed, never changed.

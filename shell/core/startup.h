@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sora {
 
@@ -49,6 +50,11 @@ public:
     void setAutoVersionCheck(std::function<void(AppContext&)> check) {
         autoVersionCheck_ = std::move(check);
     }
+    // Asks for the books' password when the user has set one (an input dialog, or the
+    // command line's environment); gives nothing when none was given.
+    void setPasswordAsker(std::function<std::optional<QString>(const QString& text)> ask) {
+        passwordAsker_ = std::move(ask);
+    }
     // Whether opening the books read-only is told through the prompter (the program) or left
     // to the caller (the command-line tool).
     void setShowReadOnlyNotice(bool show) { showReadOnlyNotice_ = show; }
@@ -64,6 +70,7 @@ private:
 
     State state_ = State::NotStarted;
     std::function<void(AppContext&)> autoVersionCheck_;
+    std::function<std::optional<QString>(const QString&)> passwordAsker_;
     bool showReadOnlyNotice_ = true;
 };
 

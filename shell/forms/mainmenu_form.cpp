@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -77,6 +78,15 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("%1 Ver%2 2009.8.19 ")
                        .arg(ctx_.Seti.ProductName)
                        .arg(ctx_.Seti.DataVersion / 1000.0, 0, 'f', 3));
+    // The books' password, when the user has set one, is asked once at the start.
+    startup_.setPasswordAsker([this](const QString& text) -> std::optional<QString> {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        bool ok = false;
+        const QString given = QInputDialog::getText(this, QStringLiteral("パスワード"), text,
+                                                    QLineEdit::Password, QString(), &ok);
+        QApplication::restoreOverrideCursor();
+        return ok ? std::optional<QString>(given) : std::nullopt;
+    });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
