@@ -6,6 +6,7 @@
 #include "settlement_fixture.h"
 
 #include "printing/core/compose.h"
+#include "printing/core/pagesource.h"
 #include "statements/core/settlement_print.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,23 @@ QString Dump(const ReportDocument& doc) {
         for (const DrawOp& op : PageOpsForView(doc, p))
             out << OpLine(op);
     }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The same from a page source, every page composed on its own, the last one first.
+QString Dump(PageSource& source) {
+    source.Count();
+    const int count = source.knownPages();
+    QVector<QStringList> pages(count);
+    for (int p = count - 1; p >= 0; --p) {
+        const Page page = source.ComposePage(p);
+        pages[p] << PageHeader(p, page.setup);
+        for (const DrawOp& op : source.ViewOps(page, p))
+            pages[p] << OpLine(op);
+    }
+    QStringList out{Header(source.caption(), count, source.pageNumbers(), source.pageNumberLeft())};
+    for (const QStringList& page : pages)
+        out << page;
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -206,5 +224,7 @@ TEST(PrintPages, EveryLayoutComposesTheKeptPagesWholeAndPageByPage) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
         const QStringList kept = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         ExpectSame(whole, kept, c.name, "whole");
+        PageSource source(r.hand, r.seti, Options());
+        ExpectSame(Dump(source), kept, c.name, "page by page");
     }
 }
