@@ -28,7 +28,7 @@ Choice ChooseLayout(const HandOver& hand) {
         if (hand.FormMode == 1 || hand.FormMode == 2)
             return {layouts::MonthlyStatement, nullptr};
         if (hand.FormMode == 3)
-            return {layouts::ListByAccount, nullptr};
+            return {nullptr, layouts::ListByAccount};
         if (hand.FormMode == 4)
             return {layouts::TrialBalance, nullptr};
         return {};
