@@ -6,10 +6,13 @@
 #include "cli/cli_statements.h"
 #include "cli/cli_support.h"
 #include "printing/core/compose.h"
+#include "printing/core/pagesource.h"
 #include "printing/forms/pagerenderer.h"
 #include "slips/core/slipprint.h"
 #include "statements/core/document_print.h"
 #include "statements/core/settlement_print.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -19,6 +22,9 @@
 namespace sora {
 
 namespace {
+
+// Reports of this many pages or more show their progress.
+constexpr int kProgressPages = 200;
 
 // Fills the print hand-over values of one report from the command's options; false when the
 // report has nothing to print.
@@ -124,11 +130,26 @@ int CliPrint(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     FontTextMeasurer measurer;
     ComposeOptions options;
     options.measurer = &measurer;
-    const ReportDocument doc = ComposeReport(ctx, options);
+    PageSource source(ctx, options);
+    // A long report says how far it has come on standard error, about twice a second.
+    QTextStream err(stderr);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shown = -1;
+    const PageProgress progress = [&](int done, int total) {
+        if (total < kProgressPages)
+            return true;
+        if (done == total || shown < 0 || clock.elapsed() - shown >= 500) {
+            shown = clock.elapsed();
+            err << "\rprint: " << done << "/" << total << " pages" << (done == total ? "\n" : "")
+                << Qt::flush;
+        }
+        return true;
+    };
     QString error;
-    if (!WriteReportPdf(doc, outFile, &error))
+    if (!WriteReportPdf(source, outFile, &error, progress))
         throw std::runtime_error(error.toStdString());
-    out << outFile << ": " << doc.pages.size() << " page(s)\n";
+    out << outFile << ": " << source.knownPages() << " page(s)\n";
     return 0;
 }
 

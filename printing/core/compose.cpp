@@ -3,6 +3,7 @@
 #include "books/core/csv.h"
 #include "books/core/dates.h"
 #include "printing/core/layouts.h"
+#include "printing/core/pagesource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,45 +182,7 @@ int Sum(const QVector<int>& values) {
 
 ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
                              const ComposeOptions& options) {
-    using Layout = void (*)(PageComposer&, const layouts::Input&);
-    Layout layout = nullptr;
-    const QString& family = hand.ReportFamily;
-    if (family == QStringLiteral("元帳")) {
-        layout = layouts::GeneralLedger;
-    } else if (family == QStringLiteral("振替")) {
-        layout = layouts::Slip;
-    } else if (family == QStringLiteral("仕訳日記帳")) {
-        layout = layouts::JournalBook;
-    } else if (family == QStringLiteral("月次")) {
-        if (hand.FormMode == 1 || hand.FormMode == 2)
-            layout = layouts::MonthlyStatement;
-        else if (hand.FormMode == 3)
-            layout = layouts::ListByAccount;
-        else if (hand.FormMode == 4)
-            layout = layouts::TrialBalance;
-    } else if (family == QStringLiteral("一覧表")) {
-        layout = layouts::AggregationList;
-    } else if (family == QStringLiteral("年間一覧表")) {
-        layout = layouts::AnnualList;
-    } else if (family == QStringLiteral("決算") && hand.FormMode >= 1 && hand.FormMode <= 5) {
-        layout = layouts::SettlementStatement;
-    } else if (family == QStringLiteral("表紙")) {
-        layout = layouts::SettlementCover;
-    } else if (family == QStringLiteral("決算") && (hand.FormMode == 6 || hand.FormMode == 8)) {
-        layout = layouts::DocumentPage;
-    } else if (family == QStringLiteral("決算") && hand.FormMode == 7) {
-        layout = layouts::BusinessReport;
-    }
-    // Any other family composes nothing.
-
-    PageComposer pc(options.measurer);
-    if (layout) {
-        const layouts::Input in{hand, seti,
-                                options.today.isValid() ? options.today : QDate::currentDate()};
-        layout(pc, in);
-    }
-    pc.EndDoc();
-    return pc.takeDocument();
+    return PageSource(hand, seti, options).Document();
 }
 
 ReportDocument ComposeReport(const AppContext& ctx, const ComposeOptions& options) {

@@ -4,8 +4,11 @@
 
 #include "books/core/context.h"
 #include "printing/core/composer.h"
+#include "printing/core/pagesource.h"
 
 #include <QDate>
+
+#include <memory>
 
 namespace sora::layouts {
 
@@ -15,12 +18,13 @@ struct Input {
     QDate today;
 };
 
-void GeneralLedger(PageComposer& pc, const Input& in);
+// The long layouts, page by page (in keeps referring to the hand-over and settings it names).
+std::unique_ptr<PagedLayout> GeneralLedger(const Input& in);
+std::unique_ptr<PagedLayout> JournalBook(const Input& in);
+std::unique_ptr<PagedLayout> ListByAccount(const Input& in);
 void Slip(PageComposer& pc, const Input& in);
-void JournalBook(PageComposer& pc, const Input& in);
 void AnnualList(PageComposer& pc, const Input& in);
 void AggregationList(PageComposer& pc, const Input& in);
-void ListByAccount(PageComposer& pc, const Input& in);
 void TrialBalance(PageComposer& pc, const Input& in);
 void MonthlyStatement(PageComposer& pc, const Input& in);
 // The settlement statements ("決算", FormMode 1 to 5); header items: the date text, the

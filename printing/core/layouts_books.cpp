@@ -87,50 +87,96 @@ void LedgerVerticals(PageComposer& pc, int bottomFull, int bottomOthers, FullRun
 
 } // namespace
 
-void GeneralLedger(PageComposer& pc, const Input& in) {
-    pc.SetPageSetup(PageSetup{PaperSize::A4, false});
-    pc.SetCaption(QStringLiteral("元帳印刷"));
-    pc.SetPageNumbers(true, kLedgerL);
-    pc.SetFontName(kGothicFace);
-    pc.BeginDoc();
+namespace {
 
-    QString label = in.seti.PeriodStart == in.hand.PrintPeriod.from
-                        ? QStringLiteral("前繰越金額")
-                        : QStringLiteral("前月繰越金額");
-    qint64 carried = in.hand.LedgerPrintOpening;
-    LedgerHeader(pc, in, label, carried);
+// The general ledger: 22 lines a page; every page but the first carries the balance of the page
+// before it.
+class LedgerPages : public PagedLayout {
+public:
+    explicit LedgerPages(const Input& in) : in_(in), lines_(in.hand.LedgerPrintLines) {}
 
-    int y = kLedgerFirstRow;
-    int onPage = 0;
-    bool anyLine = false;
-    for (const itiranSet& line : in.hand.LedgerPrintLines) {
-        if (line.id <= 0)
-            continue;
-        if (onPage == kLedgerLinesPerPage) {
-            LedgerVerticals(pc, y - 20, y - 20, [](int i) { return i == 0 || i == 8 || i == 9; });
-            pc.NewPage();
-            label = QStringLiteral("前ﾍﾟｰｼﾞ繰越金額");
-            LedgerHeader(pc, in, label, carried);
-            y = kLedgerFirstRow;
-            onPage = 0;
-        }
-        LedgerRow(pc, line, y);
-        carried = line.Zandaka;
-        y += kLedgerRowPitch;
-        ++onPage;
-        anyLine = true;
+    void Start(PageComposer& pc) const override {
+        pc.SetPageSetup(PageSetup{PaperSize::A4, false});
+        pc.SetCaption(QStringLiteral("元帳印刷"));
+        pc.SetPageNumbers(true, kLedgerL);
+        pc.SetFontName(kGothicFace);
     }
-    if (!anyLine)
-        return;
 
-    const int T = kLedgerT;
-    LedgerVerticals(pc, y + 40, y - 20, [](int i) { return i == 0 || i >= 6; });
-    pc.HLineGo(kLedgerL + 50, kLedgerEdge - 50, 2, T + y + 40);
-    const QStringList& totals = in.hand.LedgerPrintTotals;
-    const int totalX[] = {1170, 1420, 1670};
-    for (int i = 0; i < 3; ++i)
-        AmountText(pc, kLedgerL + totalX[i], T + y, totals.value(i), 30, 245,
-                   LedgerVerticalX(6 + i) + 5);
+    PageStart First() const override { return PageStart{0, 0, in_.hand.LedgerPrintOpening}; }
+
+    std::optional<PageStart> Next(const PageStart& at) const override {
+        int i = at.row;
+        qint64 carried = at.carried;
+        for (int onPage = 0; onPage < kLedgerLinesPerPage; ++i) {
+            if (i >= lines_.size())
+                return std::nullopt;
+            if (lines_[i].id <= 0)
+                continue;
+            carried = lines_[i].Zandaka;
+            ++onPage;
+        }
+        if (nextLine(i) < 0)
+            return std::nullopt;
+        return PageStart{at.number + 1, i, carried};
+    }
+
+    std::optional<PageStart> Draw(PageComposer& pc, const PageStart& at) const override {
+        QString label = at.number > 0 ? QStringLiteral("前ﾍﾟｰｼﾞ繰越金額")
+                        : in_.seti.PeriodStart == in_.hand.PrintPeriod.from
+                            ? QStringLiteral("前繰越金額")
+                            : QStringLiteral("前月繰越金額");
+        qint64 carried = at.carried;
+        LedgerHeader(pc, in_, label, carried);
+
+        int y = kLedgerFirstRow;
+        int onPage = 0;
+        bool anyLine = false;
+        int r = at.row;
+        for (; onPage < kLedgerLinesPerPage && r < lines_.size(); ++r) {
+            const itiranSet& line = lines_[r];
+            if (line.id <= 0)
+                continue;
+            LedgerRow(pc, line, y);
+            carried = line.Zandaka;
+            y += kLedgerRowPitch;
+            ++onPage;
+            anyLine = true;
+        }
+        if (onPage == kLedgerLinesPerPage && nextLine(r) >= 0) {
+            LedgerVerticals(pc, y - 20, y - 20, [](int i) { return i == 0 || i == 8 || i == 9; });
+            return PageStart{at.number + 1, r, carried};
+        }
+        if (!anyLine)
+            return std::nullopt;
+
+        const int T = kLedgerT;
+        LedgerVerticals(pc, y + 40, y - 20, [](int i) { return i == 0 || i >= 6; });
+        pc.HLineGo(kLedgerL + 50, kLedgerEdge - 50, 2, T + y + 40);
+        const QStringList& totals = in_.hand.LedgerPrintTotals;
+        const int totalX[] = {1170, 1420, 1670};
+        for (int i = 0; i < 3; ++i)
+            AmountText(pc, kLedgerL + totalX[i], T + y, totals.value(i), 30, 245,
+                       LedgerVerticalX(6 + i) + 5);
+        return std::nullopt;
+    }
+
+private:
+    // The index of the first printed line from i on; -1 when none is left.
+    int nextLine(int i) const {
+        for (; i < lines_.size(); ++i)
+            if (lines_[i].id > 0)
+                return i;
+        return -1;
+    }
+
+    const Input in_;
+    const QVector<itiranSet>& lines_;
+};
+
+} // namespace
+
+std::unique_ptr<PagedLayout> GeneralLedger(const Input& in) {
+    return std::make_unique<LedgerPages>(in);
 }
 
 namespace {

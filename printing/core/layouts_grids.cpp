@@ -7,39 +7,51 @@
 
 namespace sora::layouts {
 
-void JournalBook(PageComposer& pc, const Input& in) {
-    const int L = 200;
-    const int T = 50;
-    const QVector<int> widths = {90, 90, 280, 280, 280, 425, 190, 90};
-    const int W = Sum(widths);
-    const int rowsPerPage = 30;
-    const int pitch = 80;
-    const int boxTop = 350;
-    QVector<int> xs;
-    for (int c = 0, x = L; c < widths.size(); x += widths[c], ++c)
-        xs.append(x);
+namespace {
 
-    const ReportGrid& grid = FirstGrid(in.hand);
-    const int bodyRows = std::max(grid.rowCount() - 1, 0);
+// The journal book: 30 grid rows a page, the page number drawn by the layout itself.
+class JournalPages : public PagedLayout {
+public:
+    explicit JournalPages(const Input& in)
+        : in_(in), grid_(FirstGrid(in.hand)), bodyRows_(std::max(grid_.rowCount() - 1, 0)) {
+        for (int c = 0, x = kL; c < kWidths.size(); x += kWidths[c], ++c)
+            xs_.append(x);
+    }
 
-    pc.SetPageSetup(PageSetup{PaperSize::A4, false});
-    pc.SetFontName(kGothicFace);
-    pc.BeginDoc();
-    int pageNo = 0;
-    int row = 1; // grid row; row 0 holds the column titles
-    do {
-        const int rowsOnPage = std::min(rowsPerPage, bodyRows - (row - 1));
-        if (pageNo > 0)
-            pc.NewPage();
+    void Start(PageComposer& pc) const override {
+        pc.SetPageSetup(PageSetup{PaperSize::A4, false});
+        pc.SetFontName(kGothicFace);
+    }
+
+    // row: the grid row the page starts with (row 0 holds the column titles)
+    PageStart First() const override { return PageStart{0, 1, 0}; }
+
+    std::optional<PageStart> Next(const PageStart& at) const override {
+        const int row = at.row + rowsOn(at);
+        if (row > bodyRows_)
+            return std::nullopt;
+        return PageStart{at.number + 1, row, 0};
+    }
+
+    std::optional<PageStart> Draw(PageComposer& pc, const PageStart& at) const override {
+        const int L = kL;
+        const int T = 50;
+        const QVector<int>& widths = kWidths;
+        const QVector<int>& xs = xs_;
+        const ReportGrid& grid = grid_;
+        const int W = Sum(widths);
+        const int pitch = 80;
+        const int boxTop = 350;
+        const int rowsOnPage = rowsOn(at);
         const int boxHeight = pitch * rowsOnPage + 50;
         pc.SikakuGo(L, boxTop, 0, 2, W, boxHeight);
-        ++pageNo;
+        const int pageNo = at.number + 1;
         pc.DrawTextGo(0, T + 100, false, QStringLiteral("仕　訳　日　記　帳"), 1, 50, 2100, 0);
-        pc.DrawTextGo(L + 50, T, false, in.seti.OrgName1, 0, 35, 1000, 0);
-        pc.DrawTextGo(L + 50, T + 50, false, in.seti.OrgName2, 0, 35, 1000, 0);
+        pc.DrawTextGo(L + 50, T, false, in_.seti.OrgName1, 0, 35, 1000, 0);
+        pc.DrawTextGo(L + 50, T + 50, false, in_.seti.OrgName2, 0, 35, 1000, 0);
         pc.DrawTextGo(1800, T + 50, false, QStringLiteral("ページ ") + QString::number(pageNo), 0,
                       30, 150, 0);
-        pc.DrawTextGo(0, T + 200, false, QStringLiteral("期間 ") + in.hand.HandOverText, 1, 30,
+        pc.DrawTextGo(0, T + 200, false, QStringLiteral("期間 ") + in_.hand.HandOverText, 1, 30,
                       2100, 0);
         for (int c = 0; c < widths.size(); ++c) {
             pc.DrawTextGo(xs[c], 357, false, grid.cell(0, c), 1, 30, widths[c], 0);
@@ -48,6 +60,7 @@ void JournalBook(PageComposer& pc, const Input& in) {
         }
 
         int y = 400;
+        int row = at.row;
         for (int k = 0; k < rowsOnPage; ++k, ++row) {
             const bool newDate = k == 0 || grid.cell(row, 0) != grid.cell(row - 1, 0);
             const bool newSlip = newDate || grid.cell(row, 1) != grid.cell(row - 1, 1);
@@ -72,7 +85,28 @@ void JournalBook(PageComposer& pc, const Input& in) {
             pc.HLineGo(from, L + W - from, 1, y);
             y += pitch;
         }
-    } while (row <= bodyRows);
+        return Next(at);
+    }
+
+private:
+    static constexpr int kL = 200;
+    static constexpr int kRowsPerPage = 30;
+    inline static const QVector<int> kWidths = {90, 90, 280, 280, 280, 425, 190, 90};
+
+    int rowsOn(const PageStart& at) const {
+        return std::min(kRowsPerPage, bodyRows_ - (at.row - 1));
+    }
+
+    const Input in_;
+    const ReportGrid& grid_;
+    const int bodyRows_;
+    QVector<int> xs_;
+};
+
+} // namespace
+
+std::unique_ptr<PagedLayout> JournalBook(const Input& in) {
+    return std::make_unique<JournalPages>(in);
 }
 
 void AnnualList(PageComposer& pc, const Input& in) {

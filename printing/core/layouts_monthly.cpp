@@ -52,67 +52,102 @@ void ColumnVerticals(PageComposer& pc, int L, const QVector<int>& widths, int bo
 
 } // namespace
 
-void ListByAccount(PageComposer& pc, const Input& in) {
-    const ReportGrid& grid = FirstGrid(in.hand);
-    // The summary grid (account, carried, debit, credit, balance and two hidden columns) is
-    // narrower than the list of journal rows (eight printed columns and a hidden one).
-    const bool summary = grid.columnCount() > 0 && grid.columnCount() < 8;
-    // The monthly figures form hands its title and period over as the first and fifth text of
-    // the ledger totals; header item 3 takes precedence for the period.
-    const QString title = in.hand.LedgerPrintTotals.value(0).isEmpty()
-                              ? QStringLiteral("科目別一覧表")
-                              : in.hand.LedgerPrintTotals.value(0);
-    const QString period = HeaderItem(in.hand, 3).isEmpty() ? in.hand.LedgerPrintTotals.value(4)
-                                                            : HeaderItem(in.hand, 3);
-    const QVector<int> widths = summary ? IntList(QStringLiteral("400,320,320,320,320"))
-                                        : IntList(QStringLiteral("90,85,185,280,280,350,280,185"));
-    const int W = Sum(widths);
-    const int L = RoundHalfEven((2100 - W) / 2.0);
-    const int T = kMonthlyT;
-    const int pitch = 85;
-    const QVector<int> xs = Starts(L, widths);
+namespace {
 
-    pc.SetPageSetup(PageSetup{PaperSize::A4, false});
-    pc.SetFontName(kGothicFace);
-    pc.BeginDoc();
-    auto pageHeader = [&]() {
-        OrgLine(pc, L + 50, T + 120, in.seti.OrgName1, 35);
-        OrgLine(pc, L + 50, T + 165, in.seti.OrgName2, 35);
-        pc.DrawTextGo(L + 50, T + 250, false, QStringLiteral("部門別  ") + HeaderItem(in.hand, 1),
+// The list by account, 27 rows a page: the summary of the accounts, or the journal rows of one
+// account (long for the cash account of a busy month).
+class ListByAccountPages : public PagedLayout {
+public:
+    explicit ListByAccountPages(const Input& in)
+        : in_(in), grid_(FirstGrid(in.hand)),
+          // The summary grid (account, carried, debit, credit, balance and two hidden columns)
+          // is narrower than the list of journal rows (eight printed columns and a hidden one).
+          summary_(grid_.columnCount() > 0 && grid_.columnCount() < 8),
+          // The monthly figures form hands its title and period over as the first and fifth text
+          // of the ledger totals; header item 3 takes precedence for the period.
+          title_(in.hand.LedgerPrintTotals.value(0).isEmpty() ? QStringLiteral("科目別一覧表")
+                                                              : in.hand.LedgerPrintTotals.value(0)),
+          period_(HeaderItem(in.hand, 3).isEmpty() ? in.hand.LedgerPrintTotals.value(4)
+                                                   : HeaderItem(in.hand, 3)),
+          widths_(summary_ ? IntList(QStringLiteral("400,320,320,320,320"))
+                           : IntList(QStringLiteral("90,85,185,280,280,350,280,185"))),
+          W_(Sum(widths_)), L_(RoundHalfEven((2100 - W_) / 2.0)), xs_(Starts(L_, widths_)) {}
+
+    void Start(PageComposer& pc) const override {
+        pc.SetPageSetup(PageSetup{PaperSize::A4, false});
+        pc.SetFontName(kGothicFace);
+    }
+
+    // row: the first grid row of the page (row 0 holds the column titles)
+    PageStart First() const override { return PageStart{0, 1, 0}; }
+
+    std::optional<PageStart> Next(const PageStart& at) const override {
+        const int row = at.row + kRowsPerPage;
+        if (row >= grid_.rowCount())
+            return std::nullopt;
+        return PageStart{at.number + 1, row, 0};
+    }
+
+    std::optional<PageStart> Draw(PageComposer& pc, const PageStart& at) const override {
+        const int L = L_;
+        const int T = kMonthlyT;
+        const int W = W_;
+        const QVector<int>& widths = widths_;
+        const QVector<int>& xs = xs_;
+        const ReportGrid& grid = grid_;
+        OrgLine(pc, L + 50, T + 120, in_.seti.OrgName1, 35);
+        OrgLine(pc, L + 50, T + 165, in_.seti.OrgName2, 35);
+        pc.DrawTextGo(L + 50, T + 250, false, QStringLiteral("部門別  ") + HeaderItem(in_.hand, 1),
                       0, 30, 1100, 0);
-        pc.DrawTextGo(L + 50, T + 300, false, QStringLiteral("科目別  ") + HeaderItem(in.hand, 2),
+        pc.DrawTextGo(L + 50, T + 300, false, QStringLiteral("科目別  ") + HeaderItem(in_.hand, 2),
                       0, 30, 1100, 0);
-        pc.DrawTextGo(L + 50, T + 100, false, title, 1, 50, 1900 - L, 0);
-        PrintDate(pc, L + 1500, T + 250, PrintDateText(in));
-        pc.DrawTextGo(L + 50, T + 300, false, period, 1, 30, 1900 - L, 0);
+        pc.DrawTextGo(L + 50, T + 100, false, title_, 1, 50, 1900 - L, 0);
+        PrintDate(pc, L + 1500, T + 250, PrintDateText(in_));
+        pc.DrawTextGo(L + 50, T + 300, false, period_, 1, 30, 1900 - L, 0);
         pc.SikakuGo(L, kTableTop, 0, 2, W, 50);
         for (int c = 0; c < widths.size(); ++c) {
-            const QString title = (!summary && c == 0) ? QStringLiteral("伝No") : grid.cell(0, c);
+            const QString title = (!summary_ && c == 0) ? QStringLiteral("伝No") : grid.cell(0, c);
             pc.DrawTextGo(xs[c], T + 395, false, title, 1, 30, widths[c], 0);
         }
-    };
-    pageHeader();
-    int y = kBodyTop;
-    int bottom = kBodyTop; // the lowest line drawn on the page
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        if (y > kPageBottom) {
-            ColumnVerticals(pc, L, widths, bottom);
-            pc.NewPage();
-            pageHeader();
-            y = kBodyTop;
+        int y = kBodyTop;
+        int bottom = kBodyTop; // the lowest line drawn on the page
+        const int end = std::min(grid.rowCount(), at.row + kRowsPerPage);
+        for (int r = at.row; r < end; ++r) {
+            for (int c = 0; c < widths.size(); ++c) {
+                const bool right = summary_ ? c > 0 : (c == 0 || c == 2 || c == 7);
+                if (right)
+                    AmountText(pc, xs[c], y + 25, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
+                else
+                    NamesCell(pc, xs[c] + 5, y + 5, widths[c] - 10, 30, 75, grid.cell(r, c));
+            }
+            pc.HLineGo(L, W, 1, y + 82);
+            bottom = y + 82;
+            y += kPitch;
         }
-        for (int c = 0; c < widths.size(); ++c) {
-            const bool right = summary ? c > 0 : (c == 0 || c == 2 || c == 7);
-            if (right)
-                AmountText(pc, xs[c], y + 25, grid.cell(r, c), 30, widths[c] - 5, xs[c] + 5);
-            else
-                NamesCell(pc, xs[c] + 5, y + 5, widths[c] - 10, 30, 75, grid.cell(r, c));
-        }
-        pc.HLineGo(L, W, 1, y + 82);
-        bottom = y + 82;
-        y += pitch;
+        ColumnVerticals(pc, L, widths, bottom);
+        return Next(at);
     }
-    ColumnVerticals(pc, L, widths, bottom);
+
+private:
+    static constexpr int kPitch = 85;
+    // rows from kBodyTop down while a row starts no lower than kPageBottom
+    static constexpr int kRowsPerPage = (kPageBottom - kBodyTop) / kPitch + 1;
+
+    const Input in_;
+    const ReportGrid& grid_;
+    const bool summary_;
+    const QString title_;
+    const QString period_;
+    const QVector<int> widths_;
+    const int W_;
+    const int L_;
+    const QVector<int> xs_;
+};
+
+} // namespace
+
+std::unique_ptr<PagedLayout> ListByAccount(const Input& in) {
+    return std::make_unique<ListByAccountPages>(in);
 }
 
 void TrialBalance(PageComposer& pc, const Input& in) {

@@ -7,6 +7,13 @@ namespace sora {
 void PreviewPager::SetPageCount(int count) {
     count_ = std::max(count, 0);
     current_ = count_ > 0 ? 1 : 0;
+    all_ = true;
+}
+
+void PreviewPager::SetFoundPages(int count, bool all) {
+    count_ = std::max(count, 0);
+    current_ = std::clamp(current_, count_ > 0 ? 1 : 0, count_);
+    all_ = all;
 }
 
 void PreviewPager::First() {
@@ -30,7 +37,8 @@ bool PreviewPager::GoTo(int p) {
 }
 
 QString PreviewPager::indicator() const {
-    return QStringLiteral("%1/%2").arg(current_).arg(count_);
+    return QStringLiteral("%1/%2%3").arg(current_).arg(count_).arg(all_ ? QString()
+                                                                        : QStringLiteral("…"));
 }
 
 } // namespace sora

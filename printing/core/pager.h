@@ -11,6 +11,10 @@ public:
     // Sets the page count and returns to the first page.
     void SetPageCount(int count);
     int pageCount() const { return count_; }
+    // The count grows while the pages are still being found (the indicator then ends in "…");
+    // the current page stays.
+    void SetFoundPages(int count, bool all);
+    bool allFound() const { return all_; }
     int current() const { return current_; }
 
     void First();
@@ -30,6 +34,7 @@ public:
 private:
     int count_ = 0;
     int current_ = 0;
+    bool all_ = true;
 };
 
 } // namespace sora

@@ -2,6 +2,7 @@
 
 #include "books/core/context.h"
 #include "printing/core/compose.h"
+#include "printing/core/pagesource.h"
 #include "printing/forms/pagerenderer.h"
 
 #include <QAction>
@@ -13,8 +14,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -29,33 +33,75 @@ constexpr double kMinScale = 0.05;
 constexpr int kPaperGap = 10; // pixels of background around the paper
 } // namespace
 
+namespace {
+// How long the window's thread may find pages before the preview opens (a ledger of a year
+// needs a few milliseconds); the rest are found on another thread.
+constexpr int kFindOnShowMs = 100;
+} // namespace
+
 void ShowPrintPreview(QWidget* parent, AppContext& ctx) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const FontTextMeasurer measurer;
+    static const FontTextMeasurer measurer;
     ComposeOptions options;
     options.measurer = &measurer;
-    ReportDocument doc = ComposeReport(ctx, options);
+    auto source = std::make_shared<PageSource>(ctx, options);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    source->Count(-1, nullptr, QDeadlineTimer(kFindOnShowMs));
     QApplication::restoreOverrideCursor();
 
-    PrintPreviewWindow window(std::move(doc), ctx.prompter(), parent);
+    PrintPreviewWindow window(source, ctx.prompter(), parent);
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
+}
+
+bool RunWithProgress(QWidget* parent, const QString& title,
+                     const std::function<bool(const PageProgress&)>& work) {
+    std::atomic_int done = 0;
+    std::atomic_int total = 0;
+    std::atomic_bool cancel = false;
+    bool result = false;
+    const PageProgress progress = [&](int d, int t) {
+        done = d;
+        total = t;
+        return !cancel;
+    };
+    QThread* thread = QThread::create([&]() { result = work(progress); });
+    QProgressDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setCancelButtonText(QStringLiteral("中止"));
+    dialog.setMinimumDuration(400);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setLabelText(QStringLiteral("準備しています…"));
+    dialog.setRange(0, 0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&]() { cancel = true; });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (total > 0) {
+            dialog.setRange(0, total);
+            dialog.setValue(done);
+            dialog.setLabelText(QStringLiteral("%1 / %2 ページ").arg(int(done)).arg(int(total)));
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    timer.start(100);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    return result;
 }
 
 PageView::PageView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void PageView::setDocument(const ReportDocument* doc) {
-    doc_ = doc;
-    index_ = (doc_ && !doc_->isEmpty()) ? 0 : -1;
+void PageView::setPage(const PageSource* source, const Page& page, int index) {
+    source_ = source;
+    page_ = page;
+    index_ = source ? index : -1;
     updateGeometry();
-    resize(sizeHint());
-    update();
-}
-
-void PageView::setPage(int index) {
-    index_ = index;
     resize(sizeHint());
     update();
 }
@@ -68,9 +114,9 @@ void PageView::setScale(double pixelsPerUnit) {
 }
 
 QSize PageView::paperPixels() const {
-    if (!doc_ || index_ < 0 || index_ >= doc_->pageCount())
+    if (!source_ || index_ < 0)
         return QSize(0, 0);
-    const PageSetup& setup = doc_->pages[index_].setup;
+    const PageSetup& setup = page_.setup;
     return QSize(int(setup.width() * scale_), int(setup.height() * scale_));
 }
 
@@ -92,12 +138,17 @@ void PageView::paintEvent(QPaintEvent*) {
     painter.setClipRect(paperRect);
     painter.translate(paperRect.topLeft());
     painter.scale(scale_, scale_);
-    RenderPage(painter, *doc_, index_);
+    RenderPage(painter, *source_, page_, index_);
 }
 
 PrintPreviewWindow::PrintPreviewWindow(ReportDocument doc, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), doc_(std::move(doc)), prompter_(prompter) {
-    setWindowTitle(doc_.caption);
+    : PrintPreviewWindow(std::make_shared<PageSource>(std::move(doc)), prompter, parent) {}
+
+PrintPreviewWindow::PrintPreviewWindow(std::shared_ptr<PageSource> source, Prompter& prompter,
+                                       QWidget* parent)
+    : QDialog(parent), source_(std::move(source)), prompter_(prompter) {
+    source_->Count(1); // the first page (a short report: all of it)
+    setWindowTitle(source_->caption());
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
 
@@ -151,7 +202,6 @@ PrintPreviewWindow::PrintPreviewWindow(ReportDocument doc, Prompter& prompter, Q
     connect(close, &QAction::triggered, this, &QDialog::reject);
 
     view_ = new PageView;
-    view_->setDocument(&doc_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignCenter);
@@ -164,12 +214,51 @@ PrintPreviewWindow::PrintPreviewWindow(ReportDocument doc, Prompter& prompter, Q
     layout->addWidget(bar);
     layout->addWidget(scroll_, 1);
 
-    const bool hasPages = !doc_.isEmpty();
+    const bool hasPages = source_->knownPages() > 0;
     printAction_->setEnabled(hasPages);
     pdfAction_->setEnabled(hasPages);
-    pager_.SetPageCount(doc_.pageCount());
+    pager_.SetPageCount(source_->knownPages());
+    pager_.SetFoundPages(source_->knownPages(), source_->counted());
     resize(900, 700);
-    applyScale(fitScale());
+    showCurrentPage();
+
+    if (!source_->counted()) {
+        // The pages ahead are found on another thread; the count fills in as they are.
+        std::shared_ptr<PageSource> found = source_;
+        std::atomic_bool* stop = &stop_;
+        finder_ = QThread::create([found, stop]() { found->Count(-1, stop); });
+        foundTimer_ = new QTimer(this);
+        connect(foundTimer_, &QTimer::timeout, this, &PrintPreviewWindow::updateFound);
+        connect(finder_, &QThread::finished, this, &PrintPreviewWindow::updateFound);
+        foundTimer_->start(200);
+        finder_->start();
+    }
+}
+
+PrintPreviewWindow::~PrintPreviewWindow() {
+    stopFinding();
+}
+
+void PrintPreviewWindow::stopFinding() {
+    if (!finder_)
+        return;
+    stop_ = true;
+    finder_->wait();
+    delete finder_;
+    finder_ = nullptr;
+    if (foundTimer_)
+        foundTimer_->stop();
+}
+
+void PrintPreviewWindow::updateFound() {
+    const bool all = source_->counted();
+    const int before = pager_.pageCount();
+    pager_.SetFoundPages(source_->knownPages(), all);
+    if (all && finder_ && finder_->isFinished())
+        stopFinding();
+    // the page number shows the count
+    if (source_->pageNumbers() && before != pager_.pageCount())
+        view_->update();
     PageHyojiCon();
 }
 
@@ -186,8 +275,10 @@ void PrintPreviewWindow::PageHyojiCon() {
 }
 
 void PrintPreviewWindow::showCurrentPage() {
-    if (pager_.current() > 0)
-        view_->setPage(pager_.current() - 1);
+    if (pager_.current() > 0) {
+        const int index = pager_.current() - 1;
+        view_->setPage(source_.get(), source_->ComposePage(index), index);
+    }
     if (fit_)
         applyScale(fitScale());
     PageHyojiCon();
@@ -216,7 +307,7 @@ void PrintPreviewWindow::LastPageBtnClick() {
 double PrintPreviewWindow::fitScale() const {
     if (pager_.current() < 1)
         return view_->scale();
-    const PageSetup& setup = doc_.pages[pager_.current() - 1].setup;
+    const PageSetup setup = view_->pageSetup();
     const QSize area = scroll_->viewport()->size() - QSize(2 * kPaperGap, 2 * kPaperGap);
     const double sx = double(std::max(area.width(), 1)) / setup.width();
     const double sy = double(std::max(area.height(), 1)) / setup.height();
@@ -238,18 +329,25 @@ void PrintPreviewWindow::ZoomOutClick() {
 }
 
 void PrintPreviewWindow::PrintClick() {
-    if (doc_.isEmpty())
+    if (source_->knownPages() == 0)
         return;
+    // the dialog offers the range of all pages
+    if (!source_->counted()) {
+        RunWithProgress(this, QStringLiteral("印刷"),
+                        [this](const PageProgress&) { return source_->Count(); });
+        updateFound();
+    }
+    const int count = source_->knownPages();
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, doc_.pageCount());
+    dialog.setMinMax(1, count);
     dialog.setFromTo(pager_.current(), pager_.current());
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
     int from = 1;
-    int to = doc_.pageCount();
+    int to = count;
     if (printer.printRange() == QPrinter::PageRange) {
         from = printer.fromPage();
         to = printer.toPage();
@@ -257,14 +355,18 @@ void PrintPreviewWindow::PrintClick() {
         from = to = pager_.current();
     }
     QString error;
-    if (!PrintReportPages(printer, doc_, from, to, &error))
+    const bool printed =
+        RunWithProgress(this, QStringLiteral("印刷"), [&](const PageProgress& progress) {
+            return PrintReportPages(printer, *source_, from, to, &error, progress);
+        });
+    if (!printed && !error.isEmpty())
         prompter_.message(error, QStringLiteral("確認"));
 }
 
 void PrintPreviewWindow::PdfSaveClick() {
-    if (doc_.isEmpty())
+    if (source_->knownPages() == 0)
         return;
-    const QString suggested = QDir::home().filePath(doc_.caption + QStringLiteral(".pdf"));
+    const QString suggested = QDir::home().filePath(source_->caption() + QStringLiteral(".pdf"));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF保存"), suggested,
                                                 QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
@@ -276,10 +378,13 @@ void PrintPreviewWindow::PdfSaveClick() {
 
 bool PrintPreviewWindow::SavePdf(const QString& path) {
     QString error;
-    if (WriteReportPdf(doc_, path, &error))
-        return true;
-    prompter_.message(error, QStringLiteral("確認"));
-    return false;
+    const bool saved =
+        RunWithProgress(this, QStringLiteral("PDF保存"), [&](const PageProgress& progress) {
+            return WriteReportPdf(*source_, path, &error, progress);
+        });
+    if (!saved && !error.isEmpty())
+        prompter_.message(error, QStringLiteral("確認"));
+    return saved;
 }
 
 void PrintPreviewWindow::keyPressEvent(QKeyEvent* event) {

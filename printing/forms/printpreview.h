@@ -4,30 +4,47 @@
 
 #include "printing/core/page.h"
 #include "printing/core/pager.h"
+#include "printing/forms/pagerenderer.h"
 
 #include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QLineEdit;
 class QScrollArea;
+class QThread;
+class QTimer;
 
 namespace sora {
 
 class AppContext;
 class Prompter;
 
-// Composes the report the hand-over values describe and shows it in the preview, modally.
+class PageSource;
+
+// Shows the report the hand-over values describe in the preview, modally: its first page at
+// once, the others composed when they are shown.
 void ShowPrintPreview(QWidget* parent, AppContext& ctx);
+
+// Runs work on another thread while a progress dialog over parent shows its pages done of all
+// and offers to cancel (the progress then answers false); the dialog appears only when the work
+// takes more than a moment. Returns what work returned.
+bool RunWithProgress(QWidget* parent, const QString& title,
+                     const std::function<bool(const PageProgress&)>& work);
 
 // One page drawn at a scale (pixels per 0.1 mm) on white paper.
 class PageView : public QWidget {
     Q_OBJECT
 public:
     explicit PageView(QWidget* parent = nullptr);
-    void setDocument(const ReportDocument* doc);
-    void setPage(int index);
+    // Shows page index of source (composed by the caller); nullptr source: nothing.
+    void setPage(const PageSource* source, const Page& page, int index);
     void setScale(double pixelsPerUnit);
     double scale() const { return scale_; }
+    const PageSetup& pageSetup() const { return page_.setup; }
     QSize sizeHint() const override;
 
 protected:
@@ -36,7 +53,8 @@ protected:
 private:
     QSize paperPixels() const;
 
-    const ReportDocument* doc_ = nullptr;
+    const PageSource* source_ = nullptr;
+    Page page_;
     int index_ = -1;
     double scale_ = 0.25;
 };
@@ -44,9 +62,13 @@ private:
 class PrintPreviewWindow : public QDialog {
     Q_OBJECT
 public:
+    // The pages of source; those not found yet are found on another thread.
+    PrintPreviewWindow(std::shared_ptr<PageSource> source, Prompter& prompter,
+                       QWidget* parent = nullptr);
     PrintPreviewWindow(ReportDocument doc, Prompter& prompter, QWidget* parent = nullptr);
+    ~PrintPreviewWindow() override;
 
-    const ReportDocument& document() const { return doc_; }
+    const PageSource& source() const { return *source_; }
     const PreviewPager& pager() const { return pager_; }
     // Pixels per 0.1 mm of the page on screen.
     double zoom() const;
@@ -75,9 +97,15 @@ private:
     void showCurrentPage();
     double fitScale() const;
     void applyScale(double scale);
+    // Takes the count of pages found so far; stops the finding once all are found.
+    void updateFound();
+    void stopFinding();
 
-    ReportDocument doc_;
+    std::shared_ptr<PageSource> source_;
     Prompter& prompter_;
+    QThread* finder_ = nullptr;
+    QTimer* foundTimer_ = nullptr;
+    std::atomic_bool stop_ = false;
     PreviewPager pager_;
     bool fit_ = true;
     QScrollArea* scroll_ = nullptr;

@@ -187,4 +187,15 @@ TEST(PrintPager, ButtonsFollowThePage) {
     EXPECT_FALSE(p.GoTo(13));
     p.First();
     expect(state(p), {QStringLiteral("1/12"), false, false, true, true});
+
+    // Pages found a part at a time: the count grows under the current page, "…" until all are.
+    PreviewPager growing;
+    growing.SetPageCount(1);
+    growing.SetFoundPages(1, false);
+    expect(state(growing), {QStringLiteral("1/1…"), false, false, false, false});
+    growing.SetFoundPages(257, false);
+    growing.Last();
+    expect(state(growing), {QStringLiteral("257/257…"), true, true, false, false});
+    growing.SetFoundPages(19280, true);
+    expect(state(growing), {QStringLiteral("257/19280"), true, true, true, true});
 }
