@@ -13,6 +13,8 @@
 #include "maintenance/forms/datamente_form.h"
 #include "maintenance/forms/maintenance_form.h"
 #include "maintenance/forms/tidy_form.h"
+#include "online/forms/mail_form.h"
+#include "online/forms/order_form.h"
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
@@ -36,6 +38,8 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
     window.setOpener(MenuAction::DataManagement, [w, c] { OpenDataTransfer(w, *c); });
     window.setOpener(MenuAction::TidyUp, [w, c] { OpenTidyUp(w, *c, TidyMode::OutsidePeriod); });
     window.setOpener(MenuAction::EmptyTrash, [w, c] { OpenTidyUp(w, *c, TidyMode::Trash); });
+    window.setOpener(MenuAction::Contact, [w, c] { OpenContactForm(w, *c); });
+    window.setOpener(MenuAction::Order, [w, c] { OpenOrderForm(w, *c); });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
