@@ -45,6 +45,12 @@ int CliMail(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     for (const char* needed : {"--to", "--subject", "--text"})
         if (!opt.has(QString::fromLatin1(needed)))
             throw CliUsageError(QStringLiteral("mail needs --to ADDR --subject S --text FILE"));
+    const QString to = opt.value(QStringLiteral("--to"));
+    for (QChar ch : to)
+        if (ch.isSpace() || ch.unicode() < 0x20 || ch == QLatin1Char('<') || ch == QLatin1Char('>'))
+            throw CliUsageError(QStringLiteral("--to takes one plain mail address"));
+    if (!to.contains(QLatin1Char('@')))
+        throw CliUsageError(QStringLiteral("--to takes one plain mail address"));
     const QStringList known = ContactDataSets(ctx);
     for (const QString& name : dataSets)
         if (!known.contains(name))
@@ -62,7 +68,7 @@ int CliMail(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     job.server.timeoutSeconds = online.timeoutSeconds;
     job.mail.fromName = online.senderName;
     job.mail.fromAddress = online.supportAddress;
-    job.mail.toAddress = opt.value(QStringLiteral("--to"));
+    job.mail.toAddress = to;
     job.mail.subject = opt.value(QStringLiteral("--subject"));
     job.mail.text = ReadMailText(opt.value(QStringLiteral("--text")));
 

@@ -207,6 +207,20 @@ TEST(ContactMail, TheServerGetsTheTextAndTheDataSetsAsCabinets) {
     QFile kankyo(parts[2].toObject()["file"].toString());
     ASSERT_TRUE(kankyo.open(QIODevice::ReadOnly));
     EXPECT_EQ(kankyo.readAll(), QByteArray("[会計セット]\r\n"));
+
+    // every data entry unticked: only the settings file goes with the mail
+    ContactModel none(f.ctx);
+    none.checks().click(1);
+    none.checks().click(1);
+    f.prompter.push(Answer::Yes);
+    const std::optional<ContactJob> bare = none.prepare(Input());
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(f.prompter.prompts()[f.prompter.prompts().size() - 1].text,
+              "データを開発元に送りますか");
+    ASSERT_TRUE(RunContactJob(*bare).sent);
+    const QJsonArray bareParts = smtp.message(2)["parts"].toArray();
+    ASSERT_EQ(bareParts.size(), 2);
+    EXPECT_EQ(bareParts[1].toObject()["filename"].toString(), "KankyoSet.ini");
 }
 
 TEST(ContactMail, AFailedSendOnPort25Switches587AndOtherPortsStay) {
