@@ -9,6 +9,7 @@
 #include "cli/cli_data.h"
 #include "cli/cli_departments.h"
 #include "cli/cli_init.h"
+#include "cli/cli_mail.h"
 #include "cli/cli_maintenance.h"
 #include "cli/cli_online.h"
 #include "cli/cli_renewal.h"
@@ -88,7 +89,9 @@ const char* kUsage =
     "  repair TABLE                         rebuild a damaged table file from its readable rows\n"
     "  tidy --outside-period|--trash [--yes]\n"
     "                                       delete journal rows outside the period or in the "
-    "trash\n";
+    "trash\n"
+    "  mail --to ADDR --subject S --text FILE [--attach DATASET ...] [--server HOST --port N]\n"
+    "                                       send a mail to the maker, data sets as cabinets\n";
 
 } // namespace
 
@@ -140,6 +143,7 @@ int RunCli(const QStringList& argsIn, QTextStream& out, QTextStream& err, const 
             {QStringLiteral("repair"), {CliRepair, true}},
             {QStringLiteral("tidy"), {CliTidy, true}},
             {QStringLiteral("check-update"), {CliCheckUpdate, false}},
+            {QStringLiteral("mail"), {CliMail, false}},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it)
             commands.insert(it.key(), {it.value(), false});

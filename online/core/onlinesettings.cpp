@@ -32,6 +32,8 @@ OnlineSettings ReadOnlineSettingsFile(const QString& file) {
     s.postalAccount =
         Value(file, "PostalAccount", QStringLiteral("郵便振替 00100-1-123456 ソラマメ会計"));
     bool ok = false;
+    const int port = Value(file, "OrderPort", QStringLiteral("587")).toInt(&ok);
+    s.orderPort = ok && port > 0 && port < 65536 ? port : 587;
     const int t = Value(file, "TimeOut", QStringLiteral("15")).toInt(&ok);
     s.timeoutSeconds = ok && t > 0 ? t : 15;
     return s;

@@ -14,6 +14,7 @@ struct OnlineSettings {
     QString homePage;       // "HomePage": the maker's home page (default: web folder + "top.htm")
     QString mailServer;     // "MailServer": the maker's SMTP host
     QString mailPort;       // "MailPort": the port used when "Haset.ini" names none ("587")
+    int orderPort = 0;      // "OrderPort": the port of the order mails (587)
     QString supportAddress; // "SupportAddress": sender and recipient of the mails to the maker
     QString senderName;     // "SenderName": the display name set on those mails
     QString companyName;    // "CompanyName": the maker's company name in the order's payment note

@@ -15,6 +15,9 @@
 #include "maintenance/forms/tidy_form.h"
 #include "online/forms/versionup_page.h"
 #include "online/forms/versionup_run.h"
+#include "online/forms/mail_form.h"
+#include "online/core/onlinesettings.h"
+#include "online/forms/order_form.h"
 #include "settings/forms/envsettings_form.h"
 #include "shell/forms/mainmenu_form.h"
 #include "slips/forms/slipform.h"
@@ -47,6 +50,19 @@ void RegisterMenuForms(TForm1& window, AppContext& ctx) {
                      [w, c] { OpenMaintenanceForm(w, *c, TMente1F::VersionUpPageIndex); });
     window.setOpener(MenuAction::HelpUpdate, [w, c] { HelpVerUpCon(w, *c); });
     window.startup().setAutoVersionCheck([w](AppContext& ctx) { AutoVerUpCon(w, ctx); });
+    window.setOpener(MenuAction::Contact, [w, c] { OpenContactForm(w, *c); });
+    window.setOpener(MenuAction::Order, [w, c] { OpenOrderForm(w, *c); });
+    // The order's definition file comes from the maker's web folder through the program's HTTP
+    // client, off the window's thread behind the progress dialog.
+    SetOrderDownload([w, c](const QString& url, const QString& path) {
+        HttpResult result;
+        RunWithProgress(w, QStringLiteral("注文データを取得しています"),
+                        [&](const HttpProgress& progress) {
+                            result = DownloadFile(url, path, progress,
+                                                  ReadOnlineSettings(*c).timeoutSeconds);
+                        });
+        return result.ok();
+    });
     // The menu has set the slip kind and a new slip in the hand-over values.
     for (MenuAction slip :
          {MenuAction::TransferSlip, MenuAction::ReceiptSlip, MenuAction::PaymentSlip})
