@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, run and test Soramame (only those missing).
 set -euo pipefail
 PACKAGES=(cmake g++ pkgconf make qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
-          libcurl4-openssl-dev libgcab-dev gcab libgcrypt20-dev python3-aiosmtpd
+          libcurl4-openssl-dev libgcab-dev gcab libgcrypt20-dev python3-aiosmtpd desktop-file-utils
           fonts-ipafont fonts-ipafont-gothic poppler-utils xvfb xauth x11-apps netpbm)
 missing=()
 for p in "${PACKAGES[@]}"; do
