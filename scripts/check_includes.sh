@@ -38,16 +38,17 @@ declare -A MAY=(
     [books_reports/forms]="books/core slips/core books_reports/core printing/core books/forms printing/forms"
     [statements/forms]="books/core slips/core books_reports/core statements/core printing/core books/forms printing/forms"
     [shell/forms]="$CORES $FORMS"
-    # the installer: its own core and forms over the ground's helpers
-    [setup/core]="books/core"
-    [setup/forms]="books/core setup/core"
     # the command line: every core, and the page renderer for its PDFs
     [cli]="$CORES printing/forms"
     # the programs
     [app]="$CORES $FORMS cli"
-    # the installer's programs (app/kestrova*)
-    [app/kestrova]="books/core setup/core setup/forms"
+    # the installer: its core on the ground's helpers; its speech library on espeak-ng only
+    [setup/core]="books/core"
+    [setup/speech]=""
 )
+# the installer's windows and its programs (app/kestrova*)
+MAY[setup/forms]="books/core setup/core"
+MAY[app/kestrova]="books/core setup/core setup/forms"
 
 # The installer neither links the books nor starts Soramame: of books/core, these folders may
 # include only the text, INI and file helpers (the soramame_text library).

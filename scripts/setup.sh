@@ -2,8 +2,10 @@
 # Installs the Debian 12 packages needed to build, run and test Soramame (only those missing).
 set -euo pipefail
 PACKAGES=(cmake g++ pkgconf make qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
-          libcurl4-openssl-dev libgcab-dev gcab libgcrypt20-dev python3-aiosmtpd desktop-file-utils
+          libcurl4-openssl-dev libgcab-dev gcab libgcrypt20-dev python3-aiosmtpd
           fonts-ipafont fonts-ipafont-gothic poppler-utils xvfb xauth x11-apps netpbm)
+# the installer's tests validate the desktop entries it writes
+PACKAGES+=(desktop-file-utils)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
