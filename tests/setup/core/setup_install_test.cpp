@@ -122,7 +122,7 @@ TEST(SetupInstall, ProgramFolderRules) {
     test::WriteDated(m.at(QStringLiteral("doc/old.txt")), "edited", "20240305 12:00");
     test::WriteDated(m.at(QStringLiteral("doc/deep/x.txt")), "deep mine", "20300101 12:00");
     test::WriteDated(m.at(QStringLiteral("doc/deep/keep.txt")), "kept", "20300101 12:00");
-    QFile::setPermissions(m.program + QStringLiteral("/seed.ini"), QFileDevice::ReadOwner);
+    QFile::setPermissions(m.at(QStringLiteral("user.ini")), QFileDevice::ReadOwner);
 
     sora::ScriptedPrompter prompter;
     Installer installer(m.medium, QStringLiteral("Soft"), prompter);
@@ -137,7 +137,8 @@ TEST(SetupInstall, ProgramFolderRules) {
                   "seed.ini=seed", "soft=new program",
                   "user.ini=my settings", // listed: never copied at the top level
               }));
-    EXPECT_TRUE(QFileInfo(m.at(QStringLiteral("seed.ini"))).isWritable());
+    EXPECT_TRUE(QFile::permissions(m.at(QStringLiteral("user.ini"))) & QFileDevice::WriteOwner)
+        << "no settings file at the top of the install folder stays read-only";
     EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
