@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -93,6 +94,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                           StateWord(box->isChecked()));
         else if (auto* button = qobject_cast<QPushButton*>(watched))
             speech_.speak(button->text() + QStringLiteral("の 確認"));
+    } else if (event->type() == QEvent::KeyPress && qobject_cast<QCheckBox*>(watched)) {
+        // Enter on a check box does not start the install through the default button
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -91,6 +91,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         } else if (auto* b = qobject_cast<QPushButton*>(watched); b && speech_.active()) {
             delayed_->say(b->text() + QStringLiteral("の 確認"));
         }
+    } else if (event->type() == QEvent::KeyPress && watched == memo_) {
+        // Enter in the licence text must not press "同意する" as the dialog's default button
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     } else if (event->type() == QEvent::KeyRelease && watched == memo_ && speech_.active()) {
         const QString text = CaretReading(static_cast<QKeyEvent*>(event)->key());
         if (!text.isEmpty())

@@ -271,6 +271,9 @@ void KestrovaFormsTest::licenceWindowSpeechAndCaretReading() {
         caretAt(r.block, r.column);
         QCOMPARE(form.CaretReading(r.key), r.spoken);
     }
+    // Enter in the memo is not the dialog's default button
+    QTest::keyClick(form.memo(), Qt::Key_Return);
+    QVERIFY(form.isVisible());
     // a released key in the memo is read at once, only while speech is on
     caretAt(0, 0);
     rec.take();
@@ -371,6 +374,8 @@ void KestrovaFormsTest::keyboardAloneInstalls() {
     QTest::keyClick(form.checkBox(3), Qt::Key_Space);
     QCOMPARE(rec.take(), QStringList{Say(QStringLiteral("ﾁｪｯｸ"))});
     QTest::keyClick(form.checkBox(3), Qt::Key_Space);
+    QTest::keyClick(form.checkBox(3), Qt::Key_Return); // no install from a check box
+    QVERIFY(prompter.prompts().isEmpty());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // back to the first button
     QCOMPARE(QApplication::focusWidget(), form.standardButton());
