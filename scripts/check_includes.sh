@@ -49,12 +49,28 @@ declare -A MAY=(
     [setup/core]="books/core"
     [setup/speech]=""
 )
+# the installer's windows and its programs (app/kestrova*)
+MAY[setup/forms]="books/core setup/core"
+MAY[app/kestrova]="books/core setup/core setup/forms"
 
-# The folder a path belongs to (into UNIT): app, cli, tests, bench, or SUBSYSTEM/core|forms.
+# The installer neither links the books nor starts Soramame: of books/core, these folders may
+# include only the text, INI and file helpers (the soramame_text library).
+TEXT_HELPERS="books/core/csv.h books/core/ini.h books/core/textfile.h books/core/textutil.h
+              books/core/fileops.h books/core/prompter.h"
+declare -A ONLY_HELPERS=([setup/core]=1 [setup/forms]=1 [app/kestrova]=1)
+
+# The folder a path belongs to (into UNIT): app (app/kestrova for the installer's programs), cli,
+# tests, bench, or SUBSYSTEM/core|forms.
 unit_of() {
     local first="${1%%/*}" rest="${1#*/}"
     case "$first" in
-    app | cli | tests | bench) UNIT="$first" ;;
+    app)
+        case "$rest" in
+        kestrova*) UNIT="app/kestrova" ;;
+        *) UNIT="app" ;;
+        esac
+        ;;
+    cli | tests | bench) UNIT="$first" ;;
     *)
         local second="${rest%%/*}"
         if [ "$rest" != "$1" ] && [ "$rest" != "$second" ]; then
@@ -86,6 +102,14 @@ check_tree() {
             unit_of "$inc"
             to="$UNIT"
             [ "$to" = "$from" ] && continue
+            if [ "$to" = books/core ] && [ -n "${ONLY_HELPERS[$from]+set}" ]; then
+                case " ${TEXT_HELPERS//$'\n'/ } " in
+                *" $inc "*) continue ;;
+                esac
+                echo "$file:$line: includes \"$inc\": $from may include only the text helpers of books/core"
+                bad=1
+                continue
+            fi
             case " ${MAY[$from]//$'\n'/ } " in
             *" $to "*) continue ;;
             esac
@@ -103,20 +127,27 @@ self_test() {
     local tmp rc=0 out
     tmp="$(mktemp -d)"
     trap 'rm -rf "$tmp"' RETURN
-    mkdir -p "$tmp/books/core" "$tmp/slips/core" "$tmp/printing/core" "$tmp/stray/core"
+    mkdir -p "$tmp/books/core" "$tmp/slips/core" "$tmp/printing/core" "$tmp/stray/core" \
+        "$tmp/setup/core" "$tmp/app/kestrova2"
     printf '#include "books/core/a.h"\n' >"$tmp/slips/core/slip.cpp"
+    printf '#include "books/core/ini.h"\n#include "books/core/books.h"\n' >"$tmp/setup/core/x.cpp"
+    printf '#include "setup/core/x.h"\n#include "slips/core/slip.h"\n' >"$tmp/app/kestrova2/main.cpp"
     printf '#include "books/core/b.h"\n#include "slips/core/slip.h"\n' >"$tmp/books/core/a.h"
     printf '#include "slips/core/slip.h"\n' >"$tmp/printing/core/page.cpp"
     printf '#include "books/core/a.h"\n' >"$tmp/stray/core/x.cpp"
     out="$(check_tree "$tmp")" || rc=$?
-    local want="books/core/a.h:2: includes \"slips/core/slip.h\": books/core may not include slips/core
+    local want="app/kestrova2/main.cpp:2: includes \"slips/core/slip.h\": app/kestrova may not include slips/core
+books/core/a.h:2: includes \"slips/core/slip.h\": books/core may not include slips/core
 printing/core/page.cpp:1: includes \"slips/core/slip.h\": printing/core may not include slips/core
+setup/core/x.cpp:2: includes \"books/core/books.h\": setup/core may include only the text helpers of books/core
 stray/core/x.cpp: the folder stray/core has no place in the layer table (scripts/check_includes.sh)"
     if [ "$rc" -ne 1 ] || [ "$out" != "$want" ]; then
         printf 'self-test failed (status %s):\n%s\n' "$rc" "$out"
         return 1
     fi
     rm -f "$tmp/books/core/a.h" "$tmp/printing/core/page.cpp" "$tmp/stray/core/x.cpp"
+    printf '#include "books/core/ini.h"\n' >"$tmp/setup/core/x.cpp"
+    printf '#include "setup/core/x.h"\n' >"$tmp/app/kestrova2/main.cpp"
     out="$(check_tree "$tmp")" || {
         printf 'self-test failed on a clean tree:\n%s\n' "$out"
         return 1

@@ -4,6 +4,8 @@ set -euo pipefail
 PACKAGES=(cmake g++ pkgconf make qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev sqlite3 curl ca-certificates
           libcurl4-openssl-dev libgcab-dev gcab libgcrypt20-dev python3-aiosmtpd libespeak-ng-dev espeak-ng
           fonts-ipafont fonts-ipafont-gothic poppler-utils xvfb xauth x11-apps netpbm)
+# the installer's tests validate the desktop entries it writes
+PACKAGES+=(desktop-file-utils)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
