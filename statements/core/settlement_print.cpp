@@ -18,7 +18,7 @@
 namespace sora {
 
 QString SettlementDateText(const Seti_r& seti, int page) {
-    if (page == 2)
+    if (page == 2 || page >= 9) // the activity statements and their notes
         return RangeText({seti.PeriodStart, seti.PeriodEnd});
     return LongDate(seti.PeriodEnd) + QStringLiteral("現在");
 }

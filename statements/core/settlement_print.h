@@ -10,8 +10,8 @@ namespace sora {
 class AppContext;
 struct Seti_r;
 
-// The date text under the statement titles: the whole period for the activity statement (page
-// 2), else the period's end followed by "現在".
+// The date text under the statement titles: the whole period for the activity statements (pages
+// 2 and 9) and the notes (10), else the period's end followed by "現在".
 QString SettlementDateText(const Seti_r& seti, int page);
 
 // The kind a page shows first: all departments (99) on the pages with a "全部門" tab (the balance
