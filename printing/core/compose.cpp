@@ -209,6 +209,10 @@ ReportDocument ComposeReport(const HandOver& hand, const Seti_r& seti,
         layout = layouts::DocumentPage;
     } else if (family == QStringLiteral("決算") && hand.FormMode == 7) {
         layout = layouts::BusinessReport;
+    } else if (family == QStringLiteral("決算") && hand.FormMode == 9) {
+        layout = layouts::Activity2012;
+    } else if (family == QStringLiteral("決算") && hand.FormMode == 10) {
+        layout = layouts::Notes2012;
     }
     // Any other family composes nothing.
 

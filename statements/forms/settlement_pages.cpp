@@ -7,6 +7,7 @@
 #include "statements/core/settlement_print.h"
 #include "statements/forms/business_report_page.h"
 #include "statements/forms/confirmation_page.h"
+#include "statements/forms/npo2012_pages.h"
 #include "statements/forms/submission_page.h"
 
 #include <QCheckBox>
@@ -306,6 +307,10 @@ SettlementPage* MakeSettlementPage(AppContext& ctx, int page, QWidget* parent) {
         return MakeConfirmationPage(ctx, parent);
     case 7:
         return MakeBusinessReportPage(ctx, parent);
+    case 9:
+        return new Activity2012Page(ctx, parent);
+    case 10:
+        return new Notes2012Page(ctx, parent);
     default:
         return MakeSubmissionLetterPage(ctx, parent);
     }

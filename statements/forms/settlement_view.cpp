@@ -94,7 +94,8 @@ QStringList TKessan_ViewF::TabCaptions() {
     return {QStringLiteral("貸借対照表"), QStringLiteral("収支計算書"),
             QStringLiteral("財産増減表"), QStringLiteral("財産目録"),
             QStringLiteral("予算書"),     QStringLiteral("確認書"),
-            QStringLiteral("事業報告書"), QStringLiteral("事業報告等提出書")};
+            QStringLiteral("事業報告書"), QStringLiteral("事業報告等提出書"),
+            QStringLiteral("活動計算書"), QStringLiteral("注記")};
 }
 
 int TKessan_ViewF::pageNo() const {

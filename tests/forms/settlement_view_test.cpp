@@ -78,7 +78,7 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
     QVERIFY(b.ctx.books.db().hasTable(QStringLiteral("KessanTable")));
     QVERIFY(!view.dateEdit()->isReadOnly());
 
-    QCOMPARE(view.tabs()->count(), 8);
+    QCOMPARE(view.tabs()->count(), 10);
     const QString period = QStringLiteral("2024年04月01日～2025年03月31日");
     const QString end = QStringLiteral("2025年03月31日現在");
     const struct {
