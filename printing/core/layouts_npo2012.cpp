@@ -16,6 +16,8 @@ constexpr int kFirstRow = 610;
 constexpr int kRowPitch = 45;
 constexpr int kPageBottom = 2700;
 constexpr int kRight = 1900;
+// where a note goes on on a new page: below the page number
+constexpr int kNextPageTop = kT + 320;
 
 // The title block: the title line, the fiscal-year line, the name, the period and the
 // organisation, and "（単位：円）" above the frame at y.
@@ -113,7 +115,8 @@ void Notes2012(PageComposer& pc, const Input& in) {
     const int sections = int(std::max(in.hand.PrintRichEdits.size(), in.hand.PrintGrids.size()));
     for (int i = 0; i < sections; ++i) {
         if (i < in.hand.PrintRichEdits.size())
-            y = pc.RichEditPrint1(left, kRight, in.hand.PrintRichEdits.at(i), bottom, y, kT + 100);
+            y = pc.RichEditPrint1(left, kRight, in.hand.PrintRichEdits.at(i), bottom, y,
+                                  kNextPageTop);
         if (i >= in.hand.PrintGrids.size())
             continue;
         const ReportGrid& g = in.hand.PrintGrids.at(i);
@@ -150,7 +153,7 @@ void Notes2012(PageComposer& pc, const Input& in) {
             if (y + pitch > bottom) {
                 pc.HLineGo(left, width, 1, y);
                 pc.NewPage();
-                y = kT + 100;
+                y = kNextPageTop;
                 headerRow();
             }
             if (check) {

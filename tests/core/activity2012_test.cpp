@@ -6,6 +6,7 @@
 
 #include "books/core/activity_lines.h"
 #include "books/core/books.h"
+#include "printing/core/compose.h"
 #include "statements/core/activity2012.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +208,36 @@ TEST(Activity2012, UnmappedAndBrokenLinesAreShownNotHidden) {
     EXPECT_EQ(a.balanceSheetDifference, 600);
     EXPECT_EQ(soratest::AmountOf(a.rows, kBalanceSheetCheckCaption, 3), 600);
     EXPECT_EQ(Find(a.rows, kOldFormCheckCaption), -1);
+}
+
+TEST(Activity2012, PrintedWithTheColumnsOfItsForm) {
+    struct Case {
+        bool otherBusiness;
+        QStringList heads;
+    };
+    const Case cases[] = {
+        {false, {"金　　　　額"}},
+        {true, {"その他の事業", "合計"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherBusiness);
+        std::unique_ptr<ReportBooks> b;
+        if (c.otherBusiness)
+            b = std::make_unique<OtherBusinessBooks>();
+        else
+            b = std::make_unique<SingleBooks>();
+        PrepareActivity2012Print(b->ctx, QStringLiteral("期間"));
+        EXPECT_EQ(b->ctx.hand.FormMode, kActivity2012Page);
+        EXPECT_TRUE(b->ctx.hand.HandOverText.startsWith(QStringLiteral("期間,")));
+        const ReportDocument doc = ComposeReport(b->ctx);
+        ASSERT_EQ(doc.pageCount(), 1);
+        QStringList texts;
+        for (const DrawOp& op : doc.pages[0].ops)
+            if (op.kind == DrawOp::Kind::Text)
+                texts << op.text;
+        for (const QString& h : c.heads)
+            EXPECT_TRUE(texts.contains(h)) << h.toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("活 動 計 算 書")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("      次期繰越正味財産額")));
+    }
 }

@@ -4,6 +4,7 @@
 #include "npo2012_fixture.h"
 
 #include "books/core/activity_lines.h"
+#include "printing/core/compose.h"
 #include "statements/core/activity2012.h"
 #include "statements/core/notes2012.h"
 
@@ -116,4 +117,35 @@ TEST(Notes2012, EmptyBooksSayThereIsNothingToNote) {
               (QStringList{"1,title,重要な会計方針",
                            "1,text,財務諸表の作成は、NPO法人会計基準（2010年7月20日 "
                            "2017年12月12日最終改正 NPO法人会計基準協議会）によっています。"}));
+}
+
+TEST(Notes2012, PrintedPagesKeepClearOfThePageNumber) {
+    SingleBooks b;
+    NotesTyped typed = LoadNotesTyped(b.ctx);
+    QStringList policies;
+    for (int i = 1; i <= 60; ++i)
+        policies << QStringLiteral("(%1) 会計方針の行").arg(i);
+    typed.policies = policies.join('\n');
+    SaveNotesTyped(b.ctx, typed);
+    PrepareNotes2012Print(b.ctx, QStringLiteral("2024年04月01日～2025年03月31日"));
+    EXPECT_EQ(b.ctx.hand.FormMode, kNotesPage);
+    const ReportDocument doc = ComposeReport(b.ctx);
+    ASSERT_GE(doc.pageCount(), 2);
+    ASSERT_TRUE(doc.pageNumbers);
+    QStringList texts;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const DrawOp number = PageNumberOp(doc.pageNumberLeft, p, doc.pageCount());
+        for (const DrawOp& op : doc.pages[p].ops) {
+            if (op.kind != DrawOp::Kind::Text)
+                continue;
+            texts << op.text;
+            // text that goes on onto a later page starts below the page number
+            if (p > 0) {
+                EXPECT_GT(op.box.top(), number.box.bottom()) << op.text.toStdString();
+            }
+        }
+    }
+    for (const char* t : {"計 算 書 類 の 注 記", "2. 事業別損益の状況", "当期経常増減額",
+                          "4. 固定資産の増減内訳", "什器備品", "19,500"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
 }

@@ -129,7 +129,7 @@ void Npo2012PagesTest::accountsPageSetsTheLine() {
 
     const int donations = panel->sectionBox()->findData(int(kActivityDonations));
     panel->sectionBox()->setCurrentIndex(donations);
-    emit panel->sectionBox()->activated(donations);
+    Q_EMIT panel->sectionBox()->activated(donations);
     panel->restrictedBox()->setChecked(true);
     QCOMPARE(LoadActivityLines(b.ctx).value(acc::Fees),
              (ActivityLine{kActivityDonations, QStringLiteral("受取会費"), true}));
