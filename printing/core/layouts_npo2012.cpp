@@ -133,14 +133,20 @@ void Notes2012(PageComposer& pc, const Input& in) {
         for (int c = 1; c < columns; ++c)
             xs << (c == columns - 1 ? kRight : xs.last() + amountW);
         y += 10;
+        // the column captions on one line, or on two when one of them is wider than its cell
+        int headLines = 1;
+        for (int c = 0; c < columns; ++c)
+            if (pc.TextWidth(g.cell(0, c), 24) > xs[c + 1] - xs[c] - 12)
+                headLines = 2;
+        const int headHeight = headLines * pitch;
         auto headerRow = [&]() {
-            pc.SikakuGo(left, y, 1, 1, width, 2 * pitch);
+            pc.SikakuGo(left, y, 1, 1, width, headHeight);
             for (int c = 0; c < columns; ++c)
-                FitText(pc, xs[c] + 6, y + 8, xs[c + 1] - xs[c] - 12, 2 * pitch - 10, 24,
+                FitText(pc, xs[c] + 6, y + 8, xs[c + 1] - xs[c] - 12, headHeight - 10, 24,
                         g.cell(0, c));
             for (int c = 1; c < columns; ++c)
-                pc.VLineGo(xs[c], y, 1, y + 2 * pitch);
-            y += 2 * pitch;
+                pc.VLineGo(xs[c], y, 1, y + headHeight);
+            y += headHeight;
         };
         bool ruled = false;
         for (int r = 0; r < g.rowCount(); ++r) {

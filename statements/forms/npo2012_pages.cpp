@@ -72,6 +72,10 @@ Notes2012Page::Notes2012Page(AppContext& ctx, QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 4);
     auto* split = new QSplitter(Qt::Horizontal, this);
     grid_ = new ReportGridView(split);
+    QStringList amountKeys;
+    for (int c = 1; c <= 12; ++c)
+        amountKeys << QStringLiteral("c%1").arg(c);
+    grid_->setAmountKeys(amountKeys);
     split->addWidget(grid_);
 
     auto* typed = new QWidget(split);
