@@ -87,30 +87,12 @@ void PrepareCoverPrint(AppContext& ctx, const QString& dateText) {
 namespace {
 
 constexpr int kInventoryPage = 4;
-bool gUnsaved = false;
-QString gYearText;
 
 bool settlementTablePresent(AppContext& ctx) {
     return ctx.books.db().isAttached(tables::Kessan) && ctx.books.db().hasTable(tables::Kessan);
 }
 
 } // namespace
-
-bool SettlementUnsaved() {
-    return gUnsaved;
-}
-
-void SetSettlementUnsaved(bool unsaved) {
-    gUnsaved = unsaved;
-}
-
-QString SettlementYearText() {
-    return gYearText;
-}
-
-void SetSettlementYearText(const QString& text) {
-    gYearText = text;
-}
 
 QString ReadInventoryNote(AppContext& ctx, int kind) {
     if (!settlementTablePresent(ctx))

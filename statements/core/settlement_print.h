@@ -39,14 +39,6 @@ void PrepareSettlementPrint(AppContext& ctx, int page, int kind, const QString& 
 // PrintPeriod; when no form has supplied one (from or to 0) it becomes the fiscal period.
 void PrepareCoverPrint(AppContext& ctx, const QString& dateText);
 
-// State the settlement view shares with its pages for the whole run: whether a page holds
-// edits not saved yet (the view then keeps its page and asks before closing), and the year text
-// the budget page sets for the printed header (empty: the fiscal year).
-bool SettlementUnsaved();
-void SetSettlementUnsaved(bool unsaved);
-QString SettlementYearText();
-void SetSettlementYearText(const QString& text);
-
 // The one-line note of the inventory page, kept per department kind (empty when none is stored).
 QString ReadInventoryNote(AppContext& ctx, int kind);
 // Stores the note of a kind, making its row when there is none.

@@ -62,7 +62,7 @@ void Activity2012Page::refresh() {
 }
 
 bool Activity2012Page::preparePrint(const QString& dateText) {
-    PrepareActivity2012Print(ctx_, dateText, SettlementYearText());
+    PrepareActivity2012Print(ctx_, dateText, ctx_.hand.SettlementYearText);
     return true;
 }
 
@@ -175,7 +175,7 @@ void Notes2012Page::edited() {
         return;
     save_->show();
     cancel_->show();
-    SetSettlementUnsaved(true);
+    ctx_.hand.SettlementUnsaved = true;
 }
 
 bool Notes2012Page::save() {
@@ -219,18 +219,18 @@ bool Notes2012Page::save() {
             QStringLiteral("確認"));
         return false;
     }
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
     load();
     return true;
 }
 
 void Notes2012Page::cancel() {
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
     load();
 }
 
 bool Notes2012Page::preparePrint(const QString& dateText) {
-    PrepareNotes2012Print(ctx_, dateText, SettlementYearText());
+    PrepareNotes2012Print(ctx_, dateText, ctx_.hand.SettlementYearText);
     return true;
 }
 

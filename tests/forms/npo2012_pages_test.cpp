@@ -85,18 +85,21 @@ void Npo2012PagesTest::typedNotesAreSavedOrRefused() {
 
     notes->officersEdit()->setPlainText(QStringLiteral("理事からの無利息借入れ"));
     QVERIFY(!notes->saveButton()->isHidden());
-    QVERIFY(SettlementUnsaved());
+    QVERIFY(b.ctx.hand.SettlementUnsaved);
+    // the flag belongs to the books' context: a second context knows nothing of it
+    soratest::ReportBooks other;
+    QVERIFY(!other.ctx.hand.SettlementUnsaved);
     // a typed amount that is not a number keeps the edits and says why
     t->item(0, 2)->setText(QStringLiteral("abc"));
     QVERIFY(!notes->save());
-    QVERIFY(SettlementUnsaved());
+    QVERIFY(b.ctx.hand.SettlementUnsaved);
     QVERIFY(b.prompter.lastText().startsWith(QStringLiteral("1 行目")));
 
     t->item(0, 1)->setText(QStringLiteral("防災事業への指定寄附"));
     t->item(0, 2)->setText(QStringLiteral("５，０００"));
     t->item(0, 3)->setText(QStringLiteral("8000"));
     QVERIFY(notes->save());
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
     QVERIFY(notes->saveButton()->isHidden());
     const NotesTyped typed = LoadNotesTyped(b.ctx);
     QCOMPARE(typed.officers, QStringLiteral("理事からの無利息借入れ"));
@@ -109,7 +112,7 @@ void Npo2012PagesTest::typedNotesAreSavedOrRefused() {
     notes->policiesEdit()->setPlainText(QStringLiteral("書きかけ"));
     notes->cancel();
     QCOMPARE(notes->policiesEdit()->toPlainText(), AccountingPoliciesTemplate());
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
 }
 
 void Npo2012PagesTest::accountsPageSetsTheLine() {
