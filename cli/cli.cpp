@@ -56,6 +56,8 @@ const char* kUsage =
     "                                       aggregation\n"
     "  report settlement-is|settlement-bs|net-property|inventory|budget [--kind K] [--all]\n"
     "         [--csv]                       the year-end settlement statements\n"
+    "  report activity-2012|notes-2012 [--csv]\n"
+    "                                       the NPO activity statement and its notes\n"
     "  budget set --key KEY [--kind K] [--amount A] [--choose yes|no]\n"
     "                                       store a budget line's amount or choice\n"
     "  print REPORT [options] -o FILE.pdf   compose a report and write it as a PDF\n"

@@ -4,10 +4,12 @@
 #include "books/core/context.h"
 #include "cli/cli_support.h"
 #include "statements/core/activity.h"
+#include "statements/core/activity2012.h"
 #include "statements/core/balance_sheet.h"
 #include "statements/core/budget.h"
 #include "statements/core/inventory.h"
 #include "statements/core/net_property.h"
+#include "statements/core/notes2012.h"
 #include "statements/core/settlement_print.h"
 
 namespace sora {
@@ -19,6 +21,8 @@ const QString kBalance = QStringLiteral("settlement-bs");
 const QString kNetProperty = QStringLiteral("net-property");
 const QString kInventory = QStringLiteral("inventory");
 const QString kBudget = QStringLiteral("budget");
+const QString kActivity2012 = QStringLiteral("activity-2012");
+const QString kNotes2012 = QStringLiteral("notes-2012");
 
 // The page of the settlement view (department-kind tabs) and whether it has a "全部門" tab.
 struct PageTabs {
@@ -53,15 +57,33 @@ int pageKind(const AppContext& ctx, const CliOptions& opt, const PageTabs& p) {
     return kind;
 }
 
+// `report activity-2012|notes-2012 [--csv]`: the whole organisation, no kind.
+int npoReport(AppContext& ctx, const QString& name, const QStringList& args, QTextStream& out) {
+    const CliOptions opt(args, {}, {QStringLiteral("--csv")});
+    CliOpenBooks(ctx);
+    const bool csv = opt.has(QStringLiteral("--csv"));
+    if (name == kNotes2012) {
+        const QVector<NoteSection> notes = Notes2012(ctx);
+        for (const QString& line : csv ? NotesCsvLines(notes) : NotesTextLines(notes))
+            out << line << "\n";
+        return 0;
+    }
+    for (const StatementRow& r : Activity2012Statement(ctx))
+        out << (csv ? StatementCsvLine(r) : StatementTextLine(r)) << "\n";
+    return 0;
+}
+
 } // namespace
 
 QStringList CliStatementNames() {
-    return {kActivity, kBalance, kNetProperty, kInventory, kBudget};
+    return {kActivity, kBalance, kNetProperty, kInventory, kBudget, kActivity2012, kNotes2012};
 }
 
 int CliStatementReport(AppContext& ctx, const QStringList& argsIn, QTextStream& out) {
     QStringList args = argsIn;
     const QString name = args.takeFirst();
+    if (name == kActivity2012 || name == kNotes2012)
+        return npoReport(ctx, name, args, out);
     QSet<QString> flags{QStringLiteral("--csv")};
     if (name == kBudget)
         flags << QStringLiteral("--all");
@@ -103,6 +125,17 @@ bool CliPrepareSettlementPrint(AppContext& ctx, const QStringList& args) {
                          {QStringLiteral("--all")});
     if (!opt.has(QStringLiteral("--page")))
         throw CliUsageError(QStringLiteral("print settlement needs --page 1..5"));
+    const QString named = opt.value(QStringLiteral("--page"));
+    if (named == kActivity2012 || named == kNotes2012) {
+        if (opt.has(QStringLiteral("--kind")) || opt.has(QStringLiteral("--all")))
+            throw CliUsageError(QStringLiteral("--page %1 takes no --kind or --all").arg(named));
+        const QString dateText = SettlementDateText(ctx.Seti, kActivity2012Page);
+        if (named == kActivity2012)
+            PrepareActivity2012Print(ctx, dateText);
+        else
+            PrepareNotes2012Print(ctx, dateText);
+        return true;
+    }
     const int page = int(opt.number(QStringLiteral("--page"), 1, 1, 5));
     static const QString names[] = {kBalance, kActivity, kNetProperty, kInventory, kBudget};
     const int kind = pageKind(ctx, opt, pageOf(names[page - 1]));

@@ -10,7 +10,13 @@
 //       (settlement-is; settlement-bs unless the balance sheet is unified), else kind 1.
 //       --all (budget): every line, as with "すべて表示"; otherwise the chosen lines only.
 //
-//   print settlement --page N [--kind K] [--all] -o FILE.pdf   (the print command)
+//   report activity-2012|notes-2012 [--csv]
+//       The NPO activity statement of the whole organisation (as above) and its notes: per
+//       section its title, text, table header and rows (tab-separated); with --csv one line
+//       each: section number, kind (title, text, header, row, total, difference), caption and
+//       cells, amounts as plain integers.
+//
+//   print settlement --page N|activity-2012|notes-2012 [--kind K] [--all] -o FILE.pdf
 //
 //   budget set --key KEY [--kind K] [--amount A] [--choose yes|no]
 //       Stores a budget line's typed amount and/or its choice for a department kind (default 1).

@@ -188,6 +188,11 @@ struct HandOver {
     QVector<itiranSet> LedgerClipboard;
     int TidyUpMode = 0;
     int OpenedFromMenu = 0;
+    // The settlement view and its pages: whether a page holds edits not saved yet (the view then
+    // keeps its page and asks before closing), and the year text the budget page sets for the
+    // printed header (empty: the fiscal year).
+    bool SettlementUnsaved = false;
+    QString SettlementYearText;
 };
 
 class AppContext {

@@ -1,6 +1,7 @@
 // Preparing the books of the current data set: folders, session, and every table created or
 // brought up to the current layout, with the marker rows and the amount repair.
 
+#include "books/core/activity_lines.h"
 #include "books/core/books.h"
 #include "books/core/context.h"
 #include "books/core/ini.h"
@@ -270,6 +271,7 @@ void OpenBooks(AppContext& ctx) {
         SeedAccounts(ctx);
     }
     ensureMarker(db, tables::Kamoku);
+    UpgradeActivityLines(books);
 
     // 5. journal
     if (hasSiwake) {

@@ -51,6 +51,9 @@ QVector<TableDef> buildDefs() {
                        col("KasiSyusiKingaku", "LARGEINT"),
                        col("HyoujiChk", "SMALLINT"),
                        col("PASSWORDCHK", "BOOLEAN")};
+    // the account's line of the NPO activity statement (books/core/activity_lines.h)
+    kamoku.columns += {col("KatudoKubun", "SMALLINT"), col("KatudoName", "CHARACTER(30)"),
+                       col("SeiyakuChk", "BOOLEAN")};
     defs.push_back(kamoku);
 
     // The journal: indexes by date, by slip number and by each side's account; the account

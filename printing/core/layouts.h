@@ -39,6 +39,10 @@ QString EraDateText(int d);
 // FormMode 7: the business report, element i of PrintRichEdits and PrintGrids per business).
 void DocumentPage(PageComposer& pc, const Input& in);
 void BusinessReport(PageComposer& pc, const Input& in);
+// The NPO activity statement ("決算", FormMode 9: one or three amount columns) and its notes
+// (FormMode 10: per section its text and its table), in layouts_npo2012.cpp.
+void Activity2012(PageComposer& pc, const Input& in);
+void Notes2012(PageComposer& pc, const Input& in);
 
 // Shared pieces.
 // The grid the grid layouts read (element 0 of PrintGrids; an empty grid when there is none).

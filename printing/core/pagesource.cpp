@@ -46,6 +46,10 @@ Choice ChooseLayout(const HandOver& hand) {
             return {layouts::DocumentPage, nullptr};
         if (hand.FormMode == 7)
             return {layouts::BusinessReport, nullptr};
+        if (hand.FormMode == 9)
+            return {layouts::Activity2012, nullptr};
+        if (hand.FormMode == 10)
+            return {layouts::Notes2012, nullptr};
     }
     return {};
 }

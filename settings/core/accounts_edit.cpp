@@ -1,9 +1,11 @@
 #include "settings/core/accounts_edit.h"
 
+#include "books/core/activity_lines.h"
 #include "books/core/books.h"
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/core/schema.h"
+#include "books/core/textfile.h"
 #include "books/core/textutil.h"
 
 namespace sora {
@@ -268,6 +270,25 @@ bool SetAccountShown(AppContext& ctx, int id, bool shown) {
         tx.commit();
     }
     LoadAccounts(ctx);
+    return true;
+}
+
+bool SetAccountActivityLine(AppContext& ctx, int id, const ActivityLine& line) {
+    if (!editableOrSay(ctx) || !accountOrSay(ctx, id))
+        return false;
+    if (line.section < 0 || line.section >= kActivitySectionCount)
+        return false;
+    if (Cp932Length(line.caption.trimmed()) > 30) {
+        ctx.prompter().message(QStringLiteral("表示名は全角15文字までで入力してください"),
+                               QStringLiteral("確認"));
+        return false;
+    }
+    if (LoadActivityLines(ctx).value(id) ==
+        ActivityLine{line.section, line.caption.trimmed(), line.restricted})
+        return false;
+    Transaction tx(db(ctx), tables::Kamoku, tables::Kamoku);
+    SetActivityLine(ctx, id, line);
+    tx.commit();
     return true;
 }
 

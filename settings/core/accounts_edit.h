@@ -5,6 +5,7 @@
 // questions and says its refusals through ctx.prompter(), writes in one transaction and reloads
 // the account caches. The forms and the command line run the same operations.
 
+#include "books/core/activity_lines.h"
 #include "settings/core/gridspan.h"
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,10 @@ bool ChartEditable(const AppContext& ctx);
 bool SetAccountDebit(AppContext& ctx, int id, bool debit);
 // The shown flag of an account, without asking.
 bool SetAccountShown(AppContext& ctx, int id, bool shown);
+
+// The account's line of the NPO activity statement and its restricted mark, stored without
+// asking (the caption trimmed; longer than 30 bytes refused and said). False when nothing changed.
+bool SetAccountActivityLine(AppContext& ctx, int id, const ActivityLine& line);
 
 struct NewAccount {
     int category = 0;

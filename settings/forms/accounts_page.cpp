@@ -3,6 +3,7 @@
 #include "books/core/caches.h"
 #include "books/core/context.h"
 #include "books/forms/treepicker.h"
+#include "settings/forms/activity_line_panel.h"
 #include "slips/forms/inputdialog_form.h"
 
 #include <QAbstractItemView>
@@ -157,7 +158,12 @@ AccountsPage::AccountsPage(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes, 1);
     layout->addWidget(hint_);
+    activity_ = new ActivityLinePanel(ctx, this);
+    layout->addWidget(activity_);
     setTabOrder(tree_, grid_);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        activity_->showAccount(row >= 0 && row < rows_.size() ? rows_[row].id : 0);
+    });
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { treeNodeChanged(); });
     connect(grid_, &QTableWidget::currentCellChanged, this,

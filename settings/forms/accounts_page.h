@@ -19,6 +19,7 @@ class QTableWidgetItem;
 
 namespace sora {
 
+class ActivityLinePanel;
 class AppContext;
 class TreePicker;
 
@@ -41,6 +42,8 @@ public:
     TreePicker* tree() const { return tree_; }
     QTableWidget* grid() const { return grid_; }
     const QVector<AccountGridRow>& rows() const { return rows_; }
+    // The strip of the current account's line of the NPO activity statement.
+    ActivityLinePanel* activityLine() const { return activity_; }
 
     // The pop-up entries of the current cell; empty when the books may not be edited.
     QVector<PopUpEntry> offeredEntries() const;
@@ -75,6 +78,7 @@ private:
     TreePicker* tree_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* hint_ = nullptr;
+    ActivityLinePanel* activity_ = nullptr;
     QVector<AccountGridRow> rows_;
     QPoint lastValid_; // x = column, y = row
     bool filling_ = false;

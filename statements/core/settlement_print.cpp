@@ -18,7 +18,7 @@
 namespace sora {
 
 QString SettlementDateText(const Seti_r& seti, int page) {
-    if (page == 2)
+    if (page == 2 || page >= 9) // the activity statements and their notes
         return RangeText({seti.PeriodStart, seti.PeriodEnd});
     return LongDate(seti.PeriodEnd) + QStringLiteral("現在");
 }
@@ -87,30 +87,12 @@ void PrepareCoverPrint(AppContext& ctx, const QString& dateText) {
 namespace {
 
 constexpr int kInventoryPage = 4;
-bool gUnsaved = false;
-QString gYearText;
 
 bool settlementTablePresent(AppContext& ctx) {
     return ctx.books.db().isAttached(tables::Kessan) && ctx.books.db().hasTable(tables::Kessan);
 }
 
 } // namespace
-
-bool SettlementUnsaved() {
-    return gUnsaved;
-}
-
-void SetSettlementUnsaved(bool unsaved) {
-    gUnsaved = unsaved;
-}
-
-QString SettlementYearText() {
-    return gYearText;
-}
-
-void SetSettlementYearText(const QString& text) {
-    gYearText = text;
-}
 
 QString ReadInventoryNote(AppContext& ctx, int kind) {
     if (!settlementTablePresent(ctx))

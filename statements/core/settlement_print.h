@@ -10,8 +10,8 @@ namespace sora {
 class AppContext;
 struct Seti_r;
 
-// The date text under the statement titles: the whole period for the activity statement (page
-// 2), else the period's end followed by "現在".
+// The date text under the statement titles: the whole period for the activity statements (pages
+// 2 and 9) and the notes (10), else the period's end followed by "現在".
 QString SettlementDateText(const Seti_r& seti, int page);
 
 // The kind a page shows first: all departments (99) on the pages with a "全部門" tab (the balance
@@ -38,14 +38,6 @@ void PrepareSettlementPrint(AppContext& ctx, int page, int kind, const QString& 
 // Fills the print hand-over values of the cover page (family "表紙"). The cover prints
 // PrintPeriod; when no form has supplied one (from or to 0) it becomes the fiscal period.
 void PrepareCoverPrint(AppContext& ctx, const QString& dateText);
-
-// State the settlement view shares with its pages for the whole run: whether a page holds
-// edits not saved yet (the view then keeps its page and asks before closing), and the year text
-// the budget page sets for the printed header (empty: the fiscal year).
-bool SettlementUnsaved();
-void SetSettlementUnsaved(bool unsaved);
-QString SettlementYearText();
-void SetSettlementYearText(const QString& text);
 
 // The one-line note of the inventory page, kept per department kind (empty when none is stored).
 QString ReadInventoryNote(AppContext& ctx, int kind);

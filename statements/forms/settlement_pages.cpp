@@ -7,6 +7,7 @@
 #include "statements/core/settlement_print.h"
 #include "statements/forms/business_report_page.h"
 #include "statements/forms/confirmation_page.h"
+#include "statements/forms/npo2012_pages.h"
 #include "statements/forms/submission_page.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ void StatementPage::showRows() {
 }
 
 bool StatementPage::preparePrint(const QString& dateText) {
-    PrepareSettlementPrint(ctx_, page_, kind_, dateText, SettlementYearText(), showAll());
+    PrepareSettlementPrint(ctx_, page_, kind_, dateText, ctx_.hand.SettlementYearText, showAll());
     return true;
 }
 
@@ -108,7 +109,7 @@ InventoryPage::InventoryPage(AppContext& ctx, QWidget* parent) : StatementPage(c
             return;
         save_->show();
         cancel_->show();
-        SetSettlementUnsaved(true);
+        ctx_.hand.SettlementUnsaved = true;
     });
     connect(save_, &QPushButton::clicked, this, &InventoryPage::saveNote);
     connect(cancel_, &QPushButton::clicked, this, &InventoryPage::cancelNote);
@@ -125,14 +126,14 @@ void InventoryPage::loadNote() {
     loading_ = false;
     save_->hide();
     cancel_->hide();
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
 }
 
 void InventoryPage::saveNote() {
     WriteInventoryNote(ctx_, kind_, note_->text());
     save_->hide();
     cancel_->hide();
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
 }
 
 void InventoryPage::cancelNote() {
@@ -164,10 +165,10 @@ BudgetPage::BudgetPage(AppContext& ctx, QWidget* parent) : StatementPage(ctx, 5,
                            QAbstractItemView::AnyKeyPressed);
     // The rows never chosen are dropped before the page reads the budget.
     DropUnchosenBudgetRows(ctx);
-    SetSettlementYearText(QString::number(ctx.Seti.FiscalYear));
-    year_->setText(SettlementYearText());
+    ctx_.hand.SettlementYearText = QString::number(ctx.Seti.FiscalYear);
+    year_->setText(ctx_.hand.SettlementYearText);
     connect(year_, &QLineEdit::textChanged, this,
-            [](const QString& t) { SetSettlementYearText(t); });
+            [this](const QString& t) { ctx_.hand.SettlementYearText = t; });
     connect(showAll_, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(grid_, &QTableWidget::itemChanged, this, &BudgetPage::itemChanged);
     connect(grid_, &QTableWidget::currentCellChanged, this,
@@ -258,9 +259,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(document_);
-        SetSettlementUnsaved(false);
+        ctx_.hand.SettlementUnsaved = false;
         connect(document_, &Document::unsavedEditsChanged, this,
-                [](bool unsaved) { SetSettlementUnsaved(unsaved); });
+                [this](bool unsaved) { ctx_.hand.SettlementUnsaved = unsaved; });
     }
     bool printable() const override { return true; }
     bool preparePrint(const QString& dateText) override {
@@ -306,6 +307,10 @@ SettlementPage* MakeSettlementPage(AppContext& ctx, int page, QWidget* parent) {
         return MakeConfirmationPage(ctx, parent);
     case 7:
         return MakeBusinessReportPage(ctx, parent);
+    case 9:
+        return new Activity2012Page(ctx, parent);
+    case 10:
+        return new Notes2012Page(ctx, parent);
     default:
         return MakeSubmissionLetterPage(ctx, parent);
     }

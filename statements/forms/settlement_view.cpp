@@ -83,7 +83,7 @@ TKessan_ViewF::TKessan_ViewF(AppContext& ctx, QWidget* parent)
 
     resize(1000, 720);
     WindowState(ctx.appDir()).restore(this, kWindowName);
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
     showPage(1);
     connect(tabs_, &QTabBar::currentChanged, this, &TKessan_ViewF::tabChanged);
 }
@@ -94,7 +94,8 @@ QStringList TKessan_ViewF::TabCaptions() {
     return {QStringLiteral("貸借対照表"), QStringLiteral("収支計算書"),
             QStringLiteral("財産増減表"), QStringLiteral("財産目録"),
             QStringLiteral("予算書"),     QStringLiteral("確認書"),
-            QStringLiteral("事業報告書"), QStringLiteral("事業報告等提出書")};
+            QStringLiteral("事業報告書"), QStringLiteral("事業報告等提出書"),
+            QStringLiteral("活動計算書"), QStringLiteral("注記")};
 }
 
 int TKessan_ViewF::pageNo() const {
@@ -111,7 +112,7 @@ bool TKessan_ViewF::selectPage(int page) {
 void TKessan_ViewF::tabChanged(int index) {
     if (switching_ || index == shownTab_)
         return;
-    if (SettlementUnsaved()) {
+    if (ctx_.hand.SettlementUnsaved) {
         ctx_.prompter().message(QStringLiteral("編集中ですので変更が出ません"),
                                 QStringLiteral("確認"));
         switching_ = true;
@@ -124,7 +125,7 @@ void TKessan_ViewF::tabChanged(int index) {
 
 void TKessan_ViewF::showPage(int page) {
     shownTab_ = page - 1;
-    SetSettlementYearText(QString());
+    ctx_.hand.SettlementYearText = QString();
     const QString caption = tabs_->tabText(page - 1);
     setWindowTitle(caption + QLatin1Char(' ') +
                    RangeText({ctx_.Seti.PeriodStart, ctx_.Seti.PeriodEnd}));
@@ -171,13 +172,13 @@ void TKessan_ViewF::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TKessan_ViewF::mayClose() {
-    if (!SettlementUnsaved())
+    if (!ctx_.hand.SettlementUnsaved)
         return true;
     if (ctx_.prompter().askWithDefault(QStringLiteral("変更を破棄して終了しますか"),
                                        QStringLiteral("確認"), Buttons::YesNo,
                                        Answer::No) != Answer::Yes)
         return false;
-    SetSettlementUnsaved(false);
+    ctx_.hand.SettlementUnsaved = false;
     return true;
 }
 

@@ -61,7 +61,7 @@ TEST(PrintLayouts, UnknownFamiliesAndKindsComposeNothing) {
                                              {QStringLiteral("損益"), 1},
                                              {QStringLiteral("月次"), 0},
                                              {QStringLiteral("月次"), 5},
-                                             {QStringLiteral("決算"), 9}};
+                                             {QStringLiteral("決算"), 11}};
     for (const auto& [family, mode] : empty) {
         HandOver h = printfixture::Journal(3);
         h.ReportFamily = family;

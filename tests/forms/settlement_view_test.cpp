@@ -78,7 +78,7 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
     QVERIFY(b.ctx.books.db().hasTable(QStringLiteral("KessanTable")));
     QVERIFY(!view.dateEdit()->isReadOnly());
 
-    QCOMPARE(view.tabs()->count(), 8);
+    QCOMPARE(view.tabs()->count(), 10);
     const QString period = QStringLiteral("2024年04月01日～2025年03月31日");
     const QString end = QStringLiteral("2025年03月31日現在");
     const struct {
@@ -136,7 +136,7 @@ void SettlementViewTest::pagesCaptionsDatesAndPrinting() {
     view.PrintClick();
     QVERIFY(printed.text.contains(QStringLiteral(",令和7年度,")));
     QVERIFY(view.selectPage(1));
-    QCOMPARE(SettlementYearText(), QString());
+    QCOMPARE(b.ctx.hand.SettlementYearText, QString());
     view.PrintClick();
     QVERIFY(printed.text.contains(QStringLiteral(",令和6年度,")));
 
@@ -161,7 +161,7 @@ void SettlementViewTest::anUnsavedDocumentKeepsThePage() {
     auto* text = view.page()->findChild<QTextEdit*>();
     QVERIFY(text);
     QTest::keyClicks(text, QStringLiteral("abc"));
-    QVERIFY(SettlementUnsaved());
+    QVERIFY(b.ctx.hand.SettlementUnsaved);
     b.prompter.clear();
     QVERIFY(!view.selectPage(1));
     QCOMPARE(view.tabs()->currentIndex(), 5);
@@ -169,7 +169,7 @@ void SettlementViewTest::anUnsavedDocumentKeepsThePage() {
     // closing without saving clears the state for the next view
     b.prompter.push(Answer::Yes);
     view.reject();
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
 }
 
 void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
@@ -181,7 +181,7 @@ void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
     QVERIFY(inventory);
     QVERIFY(!inventory->saveButton()->isVisibleTo(inventory));
     QTest::keyClicks(inventory->noteEdit(), QStringLiteral("note"));
-    QVERIFY(SettlementUnsaved());
+    QVERIFY(b.ctx.hand.SettlementUnsaved);
     QVERIFY(inventory->saveButton()->isVisibleTo(inventory));
 
     // another page is refused while the note is unsaved
@@ -204,12 +204,12 @@ void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
     b.prompter.push(Answer::Yes);
     inventory->cancelNote();
     QCOMPARE(inventory->noteEdit()->text(), QString());
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
 
     // a saved note belongs to its kind, and the pages change again
     QTest::keyClicks(inventory->noteEdit(), QStringLiteral("Land 2024"));
     inventory->saveButton()->click();
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
     QCOMPARE(ReadInventoryNote(b.ctx, 1), QStringLiteral("Land 2024"));
     QVERIFY(inventory->selectKind(2));
     QCOMPARE(inventory->noteEdit()->text(), QString());
@@ -222,7 +222,7 @@ void SettlementViewTest::unsavedNoteKeepsThePageAndAsksOnClosing() {
     b.prompter.push(Answer::Yes);
     view.reject();
     QVERIFY(!view.isVisible());
-    QVERIFY(!SettlementUnsaved());
+    QVERIFY(!b.ctx.hand.SettlementUnsaved);
     QCOMPARE(ReadInventoryNote(b.ctx, 1), QStringLiteral("Land 2024"));
     // the window's place is kept in form.ini
     QFile ini(b.ctx.path(QStringLiteral("form.ini")));
