@@ -208,9 +208,13 @@ void Books::startSession(const QString& datasetDir, const QString& dicDir, bool 
     else
         db_.open(mainFile);
     unreadable_.clear();
+    int encryptedPresent = 0;
+    int encryptedUnopened = 0;
     for (const QString& t : bookTables()) {
         if (!tablePresent(t))
             continue;
+        const bool encrypted = IsEncryptedFileName(tableFile(t));
+        encryptedPresent += encrypted ? 1 : 0;
         try {
             openTableFile(t);
         } catch (const DbError&) {
@@ -221,7 +225,15 @@ void Books::startSession(const QString& datasetDir, const QString& dicDir, bool 
             if (!file.open(QIODevice::ReadOnly))
                 throw;
             unreadable_ << tableFile(t);
+            encryptedUnopened += encrypted ? 1 : 0;
         }
+    }
+    // When none of the enciphered files opens, the key is wrong rather than every one of them
+    // damaged: the books must not open (a repair would start those tables empty).
+    if (encryptedPresent > 1 && encryptedUnopened == encryptedPresent) {
+        for (const QString& f : std::as_const(unreadable_))
+            if (IsEncryptedFileName(f))
+                throw DbError(WrongKeyMessage(f));
     }
 }
 
